@@ -1,0 +1,154 @@
+#include "VAPacker.h"
+
+#include "SafeArrayHolder.h"
+
+namespace {
+
+constexpr VARTYPE kPackedType = VT_ARRAY | VT_VARIANT;
+constexpr ULONG kPairElements = 2;
+
+// Records come from the DTM: only a one-dimensional array is read, so one index always addresses an element.
+bool IsPackedArray(const VARIANT& packed)
+{
+    return packed.vt == kPackedType && packed.parray != nullptr && SafeArrayGetDim(packed.parray) == 1;
+}
+
+}  // namespace
+
+void CvqVAPacker::InitSerialize(DWORD mode, SAFEARRAY* array)
+{
+    m_nMode = mode;
+    m_psaArray = array;
+    m_nIndex = 0;
+}
+
+bool CvqVAPacker::Store(const VARIANT& element)
+{
+    return SUCCEEDED(SafeArrayPutElement(m_psaArray, &m_nIndex, &element));
+}
+
+bool CvqVAPacker::Fetch(VARTYPE type, CComVariant& element)
+{
+    return SUCCEEDED(SafeArrayGetElement(m_psaArray, &m_nIndex, &element)) && element.vt == type;
+}
+
+bool CvqVAPacker::Serialize(ULONG& field)
+{
+    if (m_nMode == ModePack && !Store(CComVariant(field)))
+        return false;
+    if (m_nMode == ModeUnpack) {
+        CComVariant element;
+        if (!Fetch(VT_UI4, element))
+            return false;
+        field = element.ulVal;
+    }
+    ++m_nIndex;
+    return true;
+}
+
+bool CvqVAPacker::Serialize(LONG& field)
+{
+    if (m_nMode == ModePack && !Store(CComVariant(static_cast<int>(field))))
+        return false;
+    if (m_nMode == ModeUnpack) {
+        CComVariant element;
+        if (!Fetch(VT_I4, element))
+            return false;
+        field = element.lVal;
+    }
+    ++m_nIndex;
+    return true;
+}
+
+bool CvqVAPacker::Serialize(bool& field)
+{
+    if (m_nMode == ModePack && !Store(CComVariant(field)))
+        return false;
+    if (m_nMode == ModeUnpack) {
+        CComVariant element;
+        if (!Fetch(VT_BOOL, element))
+            return false;
+        field = element.boolVal != VARIANT_FALSE;
+    }
+    ++m_nIndex;
+    return true;
+}
+
+bool CvqVAPacker::Serialize(CComBSTR& field)
+{
+    if (m_nMode == ModePack) {
+        CComVariant element(field);
+        if (element.vt != VT_BSTR || !Store(element))
+            return false;
+    }
+    if (m_nMode == ModeUnpack) {
+        CComVariant element;
+        if (!Fetch(VT_BSTR, element))
+            return false;
+        // The field takes over the fetched copy.
+        field.Empty();
+        field.Attach(element.bstrVal);
+        element.vt = VT_EMPTY;
+    }
+    ++m_nIndex;
+    return true;
+}
+
+bool CvqVAPacker::ToVariant(VARIANT* packed)
+{
+    if (packed == nullptr)
+        return false;
+    InitSerialize(ModeCount, nullptr);
+    if (!SerializeMembers())
+        return false;
+    SafeArrayHolder array(SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(m_nIndex)));
+    if (!array)
+        return false;
+    InitSerialize(ModePack, array.get());
+    const bool packedAll = SerializeMembers();
+    InitSerialize(ModeCount, nullptr);
+    if (!packedAll)
+        return false;
+    MoveArrayInto(packed, array, VT_VARIANT);
+    return true;
+}
+
+bool CvqVAPacker::FromVariant(const VARIANT& packed)
+{
+    if (!IsPackedArray(packed))
+        return false;
+    InitSerialize(ModeUnpack, packed.parray);
+    const bool readAll = SerializeMembers();
+    InitSerialize(ModeCount, nullptr);
+    return readAll;
+}
+
+HRESULT CreatePackedList(size_t count, SAFEARRAY** list)
+{
+    RETURN_HR_IF(E_OUTOFMEMORY, count > ULONG{0xFFFFFFFF});
+    *list = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
+    return *list != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CheckPackedList(const VARIANT& packed, ULONG* count)
+{
+    RETURN_HR_IF(E_INVALIDARG, !IsPackedArray(packed));
+    *count = packed.parray->rgsabound[0].cElements;
+    return S_OK;
+}
+
+bool PackAddressedMsgDoc(const VARIANT& first, const VARIANT& second, VARIANT* packed)
+{
+    if (packed == nullptr)
+        return false;
+    SafeArrayHolder array(SafeArrayCreateVector(VT_VARIANT, 0, kPairElements));
+    if (!array)
+        return false;
+    const LONG firstIndex = 0;
+    const LONG secondIndex = 1;
+    if (FAILED(SafeArrayPutElement(array.get(), &firstIndex, &first)) ||
+        FAILED(SafeArrayPutElement(array.get(), &secondIndex, &second)))
+        return false;
+    MoveArrayInto(packed, array, VT_VARIANT);
+    return true;
+}
