@@ -16,3 +16,6 @@ struct IvqFdtActiveX : IDispatch {
 protected:
     ~IvqFdtActiveX() = default;
 };
+
+// Every program that knows the interface can hand it to another thread.
+#include "IvqFdtActiveXProxy.h"

@@ -1,0 +1,788 @@
+#pragma once
+// The base of the toolkit's class stack: a template over the final control class, so that a toolkit
+// operation can call the control's own operations directly. The stack, from the control down:
+//   control class -> CvqFDT_TreeActiveXImpl -> CvqFDT_BaseActiveXImplEx (dialog frame) -> this class.
+// Each level's ActiveXMessage calls the next one down (the tree level does its own work first).
+//
+// What the base calls on the final class T (the frame level supplies most of it):
+//   HRESULT InitializeControls()                       the frame's wrapper of the base InitializeControls
+//   HRESULT SetDialogType(LONG type)                   ends in this class's SetDialogType
+//   HRESULT SetInstanceDataSetOnStatusBar(LONG pane, LONG value)
+//   HRESULT GetDlgControl(int id, REFIID iid, void** control)   the hosted control of a dialog item
+//   HRESULT GetAllParamsFromDataSet()                  fills the displays from the data set
+//
+// Operations 1 to 8 of the table are the COM methods of IvqFdtActiveX2; the virtual operations declared
+// below follow them in the same order, so a control class replaces exactly the ones it overrides.
+#include <cstdarg>
+#include <memory>
+#include <vector>
+
+#include "DtmMessageIds.h"
+#include "IFdtContainer.h"
+#include "IvqFDTParamGroupDisplay.h"
+#include "IvqFDTParamGroupDisplayEvent.h"
+#include "IvqFdtActiveX2.h"
+#include "IvqFdtActiveXInfo.h"
+#include "IvqFdtActiveXRegistration.h"
+#include "IvqFdtDataSet.h"
+#include "IvqFdtDeviceAccess.h"
+#include "IvqFdtDtmMessage.h"
+#include "IvqFdtHostedControl.h"
+#include "IvqFdtParamInfo.h"
+#include "IvqFdtTranslationEvent.h"
+#include "IvqFdtTranslationService.h"
+#include "IvqFdtValueCheck.h"
+#include "SParamEntry.h"
+#include "VqFdtParamFlags.h"
+#include "VqFdtToolkitTexts.h"
+#include "FDT_Toolkit/values/FdtText.h"
+#include "FDT_Toolkit/values/FdtVariantConversion.h"
+#include "FDT_Toolkit/values/ParamUpdateInfo.h"
+#include "FDT_Toolkit/values/SafeArrayHolder.h"
+#include "FDT_Toolkit/values/VAPacker.h"
+#include "FDT_Toolkit/values/VqFDTXMLHandlerImpl.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/WideFormat.h"
+#include "platform/win/WinTypes.h"
+
+template <class T>
+class CvqFDT_BaseActiveXImpl : public IvqFdtActiveX2,
+                               public IvqFDTParamGroupDisplayEvent,
+                               public IvqFdtActiveXInfo,
+                               public CvqFDTXMLHandlerImpl {
+public:
+    static constexpr LCID kDefaultLanguage = 0x409;
+    static constexpr LONG kDefaultDialogType = VQFDT_DLG_OFFLINE;
+    static constexpr size_t kErrorMsgRoom = 512;
+    static constexpr size_t kOnErrorRoom = 4096;
+    static constexpr UINT kMessageBoxYesNoCancelQuestion = 35;
+    static constexpr LONG kIdCancel = 2;
+    static constexpr LONG kIdYes = 6;
+    static constexpr LONG kIdNo = 7;
+
+    CvqFDT_BaseActiveXImpl();
+    virtual ~CvqFDT_BaseActiveXImpl() = default;
+    CvqFDT_BaseActiveXImpl(const CvqFDT_BaseActiveXImpl&) = delete;
+    CvqFDT_BaseActiveXImpl& operator=(const CvqFDT_BaseActiveXImpl&) = delete;
+
+    // IDispatch of the dual interfaces; names are not resolved at this level.
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override;
+
+    // 1-8: IvqFdtActiveX and IvqFdtActiveX2.
+    HRESULT SetDTMState(LONG state) override;
+    HRESULT SetOutputString(BSTR text) override;
+    HRESULT ErrorDevParResponse(VARIANT index, BSTR text, VARIANT data) override;
+    HRESULT ActiveXMessage(VARIANT id, VARIANT data) override;
+    HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override;
+    HRESULT ActiveX_Release(VARIANT_BOOL* ok) override;
+    HRESULT ErrorDevParResponse(ULONG index, BSTR text, VARIANT data) override;
+    HRESULT ActiveXMessage(ULONG id, VARIANT data) override;
+
+    // 9-61: the toolkit's further operations. Those whose toolkit behaviour belongs to the display,
+    // validation and colour layers answer E_NOTIMPL (handlers: not handled) until those layers replace them.
+    virtual HRESULT InitDisplayFromDataSet(ULONG index);
+    virtual HRESULT InitParamDisplay(ULONG index);
+    virtual HRESULT TranslateParamDisplay(ULONG index);
+    virtual HRESULT SetDirty(BOOL dirty);
+    virtual HRESULT SelectInvalidParam();
+    virtual HRESULT DisplayParameterByIndex(ULONG index, VARIANT value);
+    virtual HRESULT DisplayParameterByID(ULONG id, VARIANT value);
+    virtual HRESULT DisplayEnumParameterByIndex(ULONG index, VARIANT value);
+    virtual HRESULT DisplayBitEnumParameterByIndex(ULONG index, VARIANT value);
+    virtual HRESULT ReadParameterDisplayByIndex(ULONG index, VARIANT* value);
+    virtual HRESULT ReadEnumParameterDisplayByIndex(ULONG index, VARIANT* value);
+    virtual HRESULT ReadEnumParameterDisplayByIndex(ULONG index, VARIANT* value, bool* valid);
+    virtual HRESULT ReadBitEnumParameterDisplayByIndex(ULONG index, VARIANT* value);
+    virtual HRESULT ReadBitEnumParameterDisplayByIndex(ULONG index, VARIANT* value, bool* valid);
+    virtual HRESULT ReadParameterDisplayByID(ULONG id, VARIANT* value);
+    virtual HRESULT ValidateValueByIndex(ULONG index, VARIANT_BOOL* valid);
+    virtual HRESULT ValidateEnumParamByIndex(ULONG index, VARIANT_BOOL* valid);
+    virtual HRESULT ValidateBitEnumParamByIndex(ULONG index, VARIANT_BOOL* valid);
+    virtual HRESULT ValidateValueByID(ULONG id, VARIANT_BOOL* valid);
+    virtual HRESULT SetParameterStatusByIndex(ULONG index, ULONG status);
+    virtual HRESULT SetParameterStatusByID(ULONG id, ULONG status);
+    virtual HRESULT EnableParamDisplays(BOOL enable);
+    virtual HRESULT GetParamFromDataSet(ULONG id);
+    virtual HRESULT GetOnlineParamFromDataSet(ULONG id);
+    virtual HRESULT SetParamToDataSet(ULONG id);
+    virtual HRESULT SetParamToDataSetCache(ULONG id);
+    virtual HRESULT GetEnumInfoFromDataSet(ULONG index);
+    virtual HRESULT GetParamStatus(ULONG id, ULONG* status);
+    virtual HRESULT GetParamValue(ULONG id, VARIANT* value);
+    virtual HRESULT GetOnlineParamValue(ULONG id, VARIANT* value);
+    virtual HRESULT SetParamValue(ULONG id, VARIANT value);
+    virtual HRESULT GetParamRanges(ULONG id, VARIANT* minimum, VARIANT* maximum);
+    virtual HRESULT GetParamType(ULONG id, VARTYPE* type);
+    virtual HRESULT ReadParamFromDevice(ULONG id);
+    virtual HRESULT WriteParamToDevice(ULONG id);
+    virtual HRESULT FireReadDeviceParameter(ULONG index);
+    virtual HRESULT FireWriteDeviceParameter(ULONG index);
+    virtual HRESULT DisplayUnitByID(ULONG id);
+    virtual HRESULT GetUnitString(ULONG id, BSTR* unit);
+    virtual HRESULT ValidateUpdateStatus(ULONG id, VARIANT_BOOL* valid);
+    virtual LRESULT OnKillFocusParam(WORD code, WORD id, HWND control, BOOL& handled);
+    virtual LRESULT OnChangeParam(WORD code, WORD id, HWND control, BOOL& handled);
+    virtual LRESULT OnSetFocus(WORD code, WORD id, HWND control, BOOL& handled);
+    virtual LRESULT OnShowWindow(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    virtual LRESULT OnCtlColorEdit(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    virtual LRESULT OnCtlColorListBox(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    virtual LRESULT OnCtlColorStatic(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    virtual LRESULT OnDialogColor(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    virtual LRESULT OnDrawItem(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    virtual HRESULT SetColors();
+    virtual HRESULT IsAddressEqual(VARIANT a, VARIANT b);
+    virtual LONG GetControlType(HWND control);
+    virtual LONG GetDlgItemControlType(int controlId);
+
+    // IvqFDTParamGroupDisplayEvent: display-control events belong to the validation layer.
+    HRESULT OnDisplayEvent(LONG controlId, LONG kind, VARIANT data) override;
+
+    // IvqFdtActiveXInfo.
+    HRESULT GetActiveXInformation(VARIANT kind, VARIANT* information) override;
+    HRESULT SetActiveXInformation(VARIANT kind, VARIANT value) override;
+    HRESULT SetContainer(IUnknown* container) override;
+
+    // The base's share of what the frame level extends.
+    HRESULT SetDialogType(LONG type);
+    HRESULT InitializeControls();
+    HRESULT ReleaseControls();
+
+    // Parameter Map.
+    LONG GetParamIndex(ULONG id) const;
+    bool IsParamGroup(int controlId);
+    HRESULT CheckCyclicUpdate();
+
+    // Error output and texts.
+    HRESULT OnError(const wchar_t* format, ...);
+    HRESULT ErrorMsg(const wchar_t* format, ...);
+    HRESULT TranslateMessage(ULONG id, BSTR* text);
+    HRESULT GetResourcePath(BSTR* path);
+
+    // DTM messages.
+    HRESULT SendDtmMessage(ULONG id, VARIANT data);
+    LONG UserMessageBox(BSTR text, BSTR caption, ULONG style);
+    static HRESULT UnPackAddressedMsgDoc(VARIANT message, VARIANT* address, VARIANT* document);
+
+    // State that the other classes of the stack read.
+    LONG GetDTMState() const { return m_lDTMState; }
+    LONG GetDialogType() const { return m_lDialogType; }
+    bool IsDirty() const { return m_bDirty != 0; }
+    bool AreDisplaysLocked() const { return m_bDisplaysLocked != 0; }
+    bool AreDisplaysEnabled() const { return m_bDisplaysEnabled != 0; }
+    LCID GetLanguage() const { return m_lcidLanguage; }
+    IvqFdtDataSet* GetDataSet() const { return m_spDataSet; }
+    IFdtContainer* GetFdtContainer() const { return m_spFdtContainer; }
+    SParamEntry* GetParamMap() const { return m_pParamMap.get(); }
+    ULONG GetParamCount() const { return m_nParamCount; }
+    // Puts a new table in place (entries 0 to count-1, the terminator at count); the former one is destroyed.
+    void SetParamMap(std::unique_ptr<SParamEntry[]> entries, ULONG count);
+
+protected:
+    T& Control() { return static_cast<T&>(*this); }
+    // The control's identity, for sinks and registrations.
+    IUnknown* ControlUnknown() { return static_cast<IvqFdtActiveX2*>(this); }
+    HRESULT HandleDataSetChanged(const VARIANT& data);
+    HRESULT HandleStatusChanged(const VARIANT& data);
+    HRESULT HandleOnlineValueChanged(const VARIANT& data);
+    HRESULT InitializeParamGroupControl(const SParamEntry& entry, bool* keepGoing);
+    static HRESULT AddressOf(const VARIANT& message, ULONG* id);
+
+    std::unique_ptr<SParamEntry[]> m_pParamMap;
+    CComPtr<IvqFdtDataSet> m_spDataSet;
+    LONG m_lDTMState = 0;
+    CComPtr<IFdtContainer> m_spFdtContainer;
+    INT m_bDirty = 0;
+    INT m_bReadingGuard = 0;
+    INT m_bDisplayGuard = 0;
+    INT m_bFirstShow = 1;
+    INT m_bDisplaysEnabled = 1;
+    INT m_nLastGroupControl = 0;
+    INT m_bDisplaysLocked = 1;
+    ULONG m_nParamCount = 0;
+    LCID m_lcidLanguage = kDefaultLanguage;
+    CComBSTR m_bstrResourcePath;
+    LONG m_lDialogType = kDefaultDialogType;
+};
+
+template <class T>
+CvqFDT_BaseActiveXImpl<T>::CvqFDT_BaseActiveXImpl()
+{
+    ULONG count = 0;
+    m_pParamMap.reset(GetDefaultParameterMap(&count, true));
+    m_nParamCount = count;
+    // Virtual dispatch does not reach the control during construction: the base versions run.
+    CvqFDT_BaseActiveXImpl::SetColors();
+    CvqFDT_BaseActiveXImpl::SetDialogType(kDefaultDialogType);
+}
+
+template <class T>
+void CvqFDT_BaseActiveXImpl<T>::SetParamMap(std::unique_ptr<SParamEntry[]> entries, ULONG count)
+{
+    m_pParamMap = std::move(entries);
+    m_nParamCount = m_pParamMap ? count : 0;
+}
+
+// ---- IDispatch -----------------------------------------------------------------------------------------
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetTypeInfoCount(UINT* count)
+{
+    RETURN_HR_IF(E_POINTER, count == nullptr);
+    *count = 0;
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetTypeInfo(UINT, LCID, ITypeInfo** info)
+{
+    RETURN_HR_IF(E_POINTER, info == nullptr);
+    *info = nullptr;
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
+{
+    return DISP_E_UNKNOWNNAME;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+{
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+// ---- State, output and the start and end of the connection ----------------------------------------------
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetDTMState(LONG state)
+{
+    m_lDTMState = state;
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetOutputString(BSTR)
+{
+    // The system has no output area: diagnostic texts are discarded.
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ErrorDevParResponse(VARIANT index, BSTR text, VARIANT data)
+{
+    CComVariant converted;
+    RETURN_IF_FAILED(ChangeFdtVariantType(&converted, &index, VT_UI4));
+    RETURN_HR_IF(E_FAIL, converted.vt != VT_UI4);
+    return ErrorDevParResponse(converted.ulVal, text, data);
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ErrorDevParResponse(ULONG, BSTR text, VARIANT)
+{
+    // The DTM's text is data, never a format.
+    ErrorMsg(L"%s", text ? text : L"");
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok)
+{
+    if (ok != nullptr)
+        *ok = VARIANT_FALSE;
+    RETURN_HR_IF(E_POINTER, ok == nullptr || dtm == nullptr);
+
+    m_spDataSet.Release();
+    RETURN_IF_FAILED(dtm->QueryInterface(&m_spDataSet));
+    RETURN_HR_IF(E_FAIL, !m_spDataSet);
+
+    Control().InitializeControls();
+    RETURN_IF_FAILED(Control().GetAllParamsFromDataSet());
+    ActiveXMessage(VQFDT_MSG_LANGUAGE, CComVariant(static_cast<int>(m_lcidLanguage)));
+    *ok = VARIANT_TRUE;
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ActiveX_Release(VARIANT_BOOL* ok)
+{
+    CComPtr<IvqFdtTranslationEvent> translation;
+    if (SUCCEEDED(ControlUnknown()->QueryInterface(&translation)) && translation)
+        translation->OnLanguageChanged(0);
+    RETURN_HR_IF(E_POINTER, ok == nullptr);
+    *ok = VARIANT_FALSE;
+    const HRESULT hr = ReleaseControls();
+    m_spDataSet.Release();
+    *ok = VARIANT_TRUE;
+    return hr;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReleaseControls()
+{
+    for (ULONG i = 0; m_pParamMap && m_pParamMap[i].pszName != nullptr; ++i) {
+        const SParamEntry& entry = m_pParamMap[i];
+        if (entry.nControlId == 0)
+            continue;
+        CComPtr<IvqFdtHostedControl> hosted;
+        if (SUCCEEDED(Control().GetDlgControl(entry.nControlId, __uuidof(IvqFdtHostedControl),
+                                              reinterpret_cast<void**>(&hosted))) &&
+            hosted) {
+            VARIANT_BOOL released = VARIANT_FALSE;
+            hosted->ReleaseControl(&released);
+        }
+    }
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::InitializeControls()
+{
+    for (ULONG i = 0; m_pParamMap && m_pParamMap[i].pszName != nullptr; ++i) {
+        const SParamEntry& entry = m_pParamMap[i];
+        if (entry.nControlId == 0 || !IsParamGroup(entry.nControlId))
+            continue;
+        bool keepGoing = true;
+        const HRESULT hr = InitializeParamGroupControl(entry, &keepGoing);
+        if (FAILED(hr) || !keepGoing)
+            return hr;
+    }
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::InitializeParamGroupControl(const SParamEntry& entry, bool* keepGoing)
+{
+    CComPtr<IvqFDTParamGroupDisplay> display;
+    Control().GetDlgControl(entry.nControlId, __uuidof(IvqFDTParamGroupDisplay), reinterpret_cast<void**>(&display));
+    RETURN_HR_IF(E_UNEXPECTED, !display);
+
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    HRESULT hr = display->Init(m_spDataSet, &ok);
+    if (FAILED(hr) || !ok)
+        return *keepGoing = false, hr;
+    hr = display->SetItem(static_cast<ULONG>(entry.nControlId), ControlUnknown(), &ok);
+    if (FAILED(hr) || !ok)
+        return *keepGoing = false, hr;
+    CComBSTR name(entry.pszName);
+    CComBSTR format(entry.pszFormat ? entry.pszFormat : L"");
+    hr = display->AddParameter(entry.ulParamId, name, format, &ok);
+    if (FAILED(hr) || !ok)
+        return *keepGoing = false, hr;
+    const bool online = (m_lDialogType & VQFDT_DLG_ONLINE) != 0 ||
+                        ((m_lDialogType & VQFDT_DLG_MIXED) != 0 && (entry.ulClass & VQFDT_PC_ONLINE) != 0);
+    hr = display->SetProperty(VQFDT_PGD_ONLINE, CComVariant(online ? 1 : 0), &ok);
+    if (FAILED(hr) || !ok)
+        return *keepGoing = false, hr;
+    return hr;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetDialogType(LONG type)
+{
+    m_lDialogType = type;
+    return S_OK;
+}
+
+// ---- Parameter Map lookups ----------------------------------------------------------------------------
+
+template <class T>
+LONG CvqFDT_BaseActiveXImpl<T>::GetParamIndex(ULONG id) const
+{
+    if (id == SParamEntry::kTerminatorId || !m_pParamMap)
+        return -1;
+    for (ULONG i = 0; m_pParamMap[i].pszName != nullptr; ++i) {
+        if (m_pParamMap[i].ulParamId == id)
+            return static_cast<LONG>(i);
+    }
+    return -1;
+}
+
+template <class T>
+bool CvqFDT_BaseActiveXImpl<T>::IsParamGroup(int controlId)
+{
+    CComPtr<IvqFDTParamGroupDisplay> display;
+    return SUCCEEDED(Control().GetDlgControl(controlId, __uuidof(IvqFDTParamGroupDisplay),
+                                             reinterpret_cast<void**>(&display))) &&
+           display;
+}
+
+// ---- Information ------------------------------------------------------------------------------------------
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetActiveXInformation(VARIANT kind, VARIANT* information)
+{
+    CComVariant converted;
+    RETURN_IF_FAILED(ChangeFdtVariantType(&converted, &kind, VT_I4));
+    RETURN_HR_IF(E_POINTER, information == nullptr);
+    if (converted.lVal == VQFDT_AXINFO_PARAM_IDS) {
+        SafeArrayHolder ids(SafeArrayCreateVector(VT_UI4, 0, m_nParamCount));
+        RETURN_HR_IF(E_FAIL, !ids);
+        for (ULONG i = 0; i < m_nParamCount; ++i) {
+            const LONG index = static_cast<LONG>(i);
+            RETURN_IF_FAILED(SafeArrayPutElement(ids.get(), &index, &m_pParamMap[i].ulParamId));
+        }
+        MoveArrayInto(information, ids, VT_UI4);
+        return S_OK;
+    }
+    if (converted.lVal == VQFDT_AXINFO_CYCLIC_LIST) {
+        std::vector<SParamUpdateInfo> cyclic;
+        for (ULONG i = 0; i < m_nParamCount; ++i) {
+            if (m_pParamMap[i].ulCycleTime != 0)
+                cyclic.emplace_back(m_pParamMap[i].ulParamId, m_pParamMap[i].ulCycleTime);
+        }
+        return PackVector(std::move(cyclic), information);
+    }
+    return S_FALSE;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetActiveXInformation(VARIANT kind, VARIANT)
+{
+    CComVariant converted;
+    RETURN_IF_FAILED(ChangeFdtVariantType(&converted, &kind, VT_UI4));
+    return S_FALSE;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetContainer(IUnknown* container)
+{
+    m_spFdtContainer.Release();
+    if (container != nullptr)
+        container->QueryInterface(&m_spFdtContainer);
+    if (!m_spFdtContainer)
+        return S_FALSE;
+    CComBSTR schemaFolder;
+    RETURN_IF_FAILED(m_spFdtContainer->GetXmlSchemaPath(&schemaFolder));
+    const HRESULT hr = InitializeSchemaCache(schemaFolder);
+    if (FAILED(hr)) {
+        OnError(L"InitializeSchemaCache returned 0x%X, maybe there is a problem with MSXML.", hr);
+        return hr;
+    }
+    return S_FALSE;
+}
+
+// ---- Error output and texts ------------------------------------------------------------------------------
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::OnError(const wchar_t* format, ...)
+{
+    std::vector<wchar_t> text(kOnErrorRoom, L'\0');
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        FormatWideV(text.data(), text.size(), format, args);
+        va_end(args);
+    }
+    CComBSTR output(text.data());
+    return SetOutputString(output);
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ErrorMsg(const wchar_t* format, ...)
+{
+    wchar_t text[kErrorMsgRoom] = {};
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        // Longer output is cut at the room.
+        FormatWideV(text, kErrorMsgRoom, format, args);
+        va_end(args);
+    }
+    CComBSTR output(text);
+    SetOutputString(output);
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateMessage(ULONG id, BSTR* text)
+{
+    RETURN_HR_IF(E_POINTER, text == nullptr);
+    CComPtr<IvqFdtTranslationService> service;
+    if (m_spDataSet && SUCCEEDED(m_spDataSet->QueryInterface(&service)) && service) {
+        CComBSTR query;
+        if (SUCCEEDED(FormatFdtBSTR(&query, L"localization/ToolkitMessages/Message[@id=\"%d\"]",
+                                    static_cast<int>(id)))) {
+            CComBSTR translated;
+            VARIANT_BOOL found = VARIANT_FALSE;
+            if (SUCCEEDED(service->GetText(query, &translated, &found)) && found) {
+                SysFreeString(*text);
+                *text = translated.Detach();
+                return S_OK;
+            }
+        }
+    }
+    CComBSTR builtIn(VqFdtToolkitMessageText(id));
+    SysFreeString(*text);
+    *text = builtIn.Detach();
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetResourcePath(BSTR* path)
+{
+    RETURN_HR_IF(E_POINTER, path == nullptr);
+    return m_bstrResourcePath.CopyTo(path);
+}
+
+// ---- Operations that later layers provide ------------------------------------------------------------------
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::InitDisplayFromDataSet(ULONG)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::InitParamDisplay(ULONG)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateParamDisplay(ULONG)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetDirty(BOOL dirty)
+{
+    m_bDirty = dirty ? 1 : 0;
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SelectInvalidParam()
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByIndex(ULONG, VARIANT)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByID(ULONG, VARIANT)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG, VARIANT)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayBitEnumParameterByIndex(ULONG, VARIANT)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByIndex(ULONG, VARIANT*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG, VARIANT*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG, VARIANT*, bool*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VARIANT*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VARIANT*, bool*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByID(ULONG, VARIANT*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateValueByIndex(ULONG, VARIANT_BOOL*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateEnumParamByIndex(ULONG, VARIANT_BOOL*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateBitEnumParamByIndex(ULONG, VARIANT_BOOL*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateValueByID(ULONG, VARIANT_BOOL*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetParameterStatusByIndex(ULONG, ULONG)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetParameterStatusByID(ULONG, ULONG)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::EnableParamDisplays(BOOL)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetEnumInfoFromDataSet(ULONG)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayUnitByID(ULONG)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetUnitString(ULONG, BSTR*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateUpdateStatus(ULONG, VARIANT_BOOL*)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnKillFocusParam(WORD, WORD, HWND, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnChangeParam(WORD, WORD, HWND, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnSetFocus(WORD, WORD, HWND, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnShowWindow(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnCtlColorEdit(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnCtlColorListBox(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnCtlColorStatic(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnDialogColor(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+LRESULT CvqFDT_BaseActiveXImpl<T>::OnDrawItem(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    return 0;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetColors()
+{
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::IsAddressEqual(VARIANT, VARIANT)
+{
+    return E_NOTIMPL;
+}
+
+template <class T>
+LONG CvqFDT_BaseActiveXImpl<T>::GetControlType(HWND)
+{
+    return 0;
+}
+
+template <class T>
+LONG CvqFDT_BaseActiveXImpl<T>::GetDlgItemControlType(int)
+{
+    return 0;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::OnDisplayEvent(LONG, LONG, VARIANT)
+{
+    return E_NOTIMPL;
+}
+
+#include "VqFdtMessageChain.h"
+#include "VqFdtParamAccess.h"
