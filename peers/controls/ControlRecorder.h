@@ -1,0 +1,44 @@
+#pragma once
+// What a stand-in control was told, in order, and how a test wants it to answer.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RecordedCall.h"
+
+class ControlRecorder {
+public:
+    void Record(std::wstring_view method, std::vector<CComVariant> arguments);
+
+    const std::vector<RecordedCall>& Calls() const { return m_calls; }
+    std::vector<std::wstring> MethodNames() const;
+    size_t CallCount(std::wstring_view method) const;
+    // The last call of that method; null when it never came.
+    const RecordedCall* LastCall(std::wstring_view method) const;
+    void ClearCalls() { m_calls.clear(); }
+
+    // From now on the method answers this HRESULT (a failure, or a success code such as S_FALSE) and does
+    // nothing.
+    void FailCall(std::wstring_view method, HRESULT hr);
+    // From now on the method answers S_OK with ok (or done) FALSE and does nothing.
+    void AnswerFalse(std::wstring_view method);
+    // Back to the normal answer.
+    void AnswerNormally(std::wstring_view method);
+
+    HRESULT ForcedResult(std::wstring_view method) const;
+    bool AnswersFalse(std::wstring_view method) const;
+
+    // Records a call and decides its answer. carryOut is true when the call is to be done; otherwise the
+    // returned HRESULT is the forced one.
+    HRESULT Answer(std::wstring_view method, std::vector<CComVariant> arguments, bool* carryOut);
+    // The same for a call with an ok (or done) out-argument: NULL gives E_POINTER; ok is TRUE when the
+    // call is to be done, FALSE when a test asked for a false answer (with S_OK) or a failure.
+    HRESULT AnswerWithOk(std::wstring_view method, std::vector<CComVariant> arguments, VARIANT_BOOL* ok,
+                         bool* carryOut);
+
+private:
+    std::vector<RecordedCall> m_calls;
+    std::map<std::wstring, HRESULT, std::less<>> m_failures;
+    std::map<std::wstring, bool, std::less<>> m_falseAnswers;
+};

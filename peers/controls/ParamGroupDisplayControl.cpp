@@ -1,0 +1,171 @@
+#include "ParamGroupDisplayControl.h"
+
+namespace {
+
+// Answers a query for the stand-in class itself, so that a test can reach what the control recorded.
+constexpr IID IID_PeerParamGroupDisplayControl = {0xBF9BE03F, 0x3E1B, 0x4BCD,
+                                                  {0xB1, 0xA3, 0x1A, 0x94, 0xB9, 0x92, 0xC9, 0x3E}};
+
+}  // namespace
+
+ParamGroupDisplayControl::ParamGroupDisplayControl(PeerControlKind kind) : m_kind(kind) {}
+
+HRESULT ParamGroupDisplayControl::Create(PeerControlKind kind, REFIID riid, void** object)
+{
+    RETURN_HR_IF(E_POINTER, object == nullptr);
+    *object = nullptr;
+    CComPtr<ParamGroupDisplayControl> control = MakeComObject<ParamGroupDisplayControl>(kind);
+    RETURN_HR_IF(E_OUTOFMEMORY, !control);
+    return control->QueryInterface(riid, object);
+}
+
+CComPtr<ParamGroupDisplayControl> ParamGroupDisplayControl::FromUnknown(IUnknown* unknown)
+{
+    CComPtr<ParamGroupDisplayControl> control;
+    void* found = nullptr;
+    if (unknown && SUCCEEDED(unknown->QueryInterface(IID_PeerParamGroupDisplayControl, &found)) && found)
+        control.Attach(static_cast<ParamGroupDisplayControl*>(static_cast<IvqFDTParamGroupDisplay*>(found)));
+    return control;
+}
+
+HRESULT ParamGroupDisplayControl::QueryExtraInterface(REFIID riid, void** object)
+{
+    if (!IsEqualIID(riid, IID_PeerParamGroupDisplayControl))
+        return E_NOINTERFACE;
+    *object = static_cast<IvqFDTParamGroupDisplay*>(this);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT ParamGroupDisplayControl::Init(IvqFdtDataSet* dataSet, VARIANT_BOOL* ok)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.AnswerWithOk(L"Init", {InterfaceArgument(dataSet)}, ok, &carryOut);
+    if (carryOut)
+        m_dataSet = dataSet;
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::AddParameter(ULONG parameterId, BSTR label, BSTR format, VARIANT_BOOL* ok)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.AnswerWithOk(
+        L"AddParameter", {CComVariant(parameterId), TextArgument(label), TextArgument(format)}, ok, &carryOut);
+    if (!carryOut)
+        return hr;
+    ShownParameter& entry = Entry(parameterId);
+    if (!entry.added)
+        m_order.push_back(parameterId);
+    entry.added = true;
+    entry.label = label ? label : L"";
+    entry.format = format ? format : L"";
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::SetValue(ULONG parameterId, VARIANT value)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.Answer(L"SetValue", {CComVariant(parameterId), CComVariant(value)}, &carryOut);
+    if (carryOut)
+        Entry(parameterId).value = value;
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::SetStatus(ULONG parameterId, ULONG status)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.Answer(L"SetStatus", {CComVariant(parameterId), CComVariant(status)}, &carryOut);
+    if (carryOut)
+        Entry(parameterId).status = status;
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::GetValue(ULONG parameterId, VARIANT* value)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.Answer(L"GetValue", {CComVariant(parameterId)}, &carryOut);
+    if (!carryOut)
+        return hr;
+    RETURN_HR_IF(E_POINTER, value == nullptr);
+    auto entry = m_parameters.find(parameterId);
+    RETURN_HR_IF(E_INVALIDARG, entry == m_parameters.end());
+    return VariantCopy(value, &entry->second.value);
+}
+
+HRESULT ParamGroupDisplayControl::SetItem(ULONG itemId, IUnknown* eventSink, VARIANT_BOOL* ok)
+{
+    bool carryOut = false;
+    const HRESULT hr =
+        m_recorder.AnswerWithOk(L"SetItem", {CComVariant(itemId), InterfaceArgument(eventSink)}, ok, &carryOut);
+    if (carryOut)
+        m_events.Attach(itemId, eventSink);
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::SetProperty(LONG code, VARIANT value, VARIANT_BOOL* ok)
+{
+    bool carryOut = false;
+    const HRESULT hr =
+        m_recorder.AnswerWithOk(L"SetProperty", {CComVariant(static_cast<int>(code)), CComVariant(value)}, ok, &carryOut);
+    if (carryOut)
+        m_properties.insert_or_assign(code, CComVariant(value));
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::SetParamProperty(VARIANT parameterId, BSTR key, VARIANT value)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.Answer(
+        L"SetParamProperty", {CComVariant(parameterId), TextArgument(key), CComVariant(value)}, &carryOut);
+    if (!carryOut)
+        return hr;
+    CComVariant id;
+    RETURN_HR_IF(E_INVALIDARG, FAILED(id.ChangeType(VT_UI4, &parameterId)));
+    Entry(id.ulVal).properties.insert_or_assign(key ? key : L"", CComVariant(value));
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::ReleaseControl(VARIANT_BOOL* released)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.AnswerWithOk(L"ReleaseControl", {}, released, &carryOut);
+    if (!carryOut)
+        return hr;
+    ++m_releaseCount;
+    m_dataSet.Release();
+    m_events.Detach();
+    return hr;
+}
+
+HRESULT ParamGroupDisplayControl::OnLanguageChanged(LONG language)
+{
+    bool carryOut = false;
+    const HRESULT hr = m_recorder.Answer(L"OnLanguageChanged", {CComVariant(static_cast<int>(language))}, &carryOut);
+    if (carryOut)
+        m_language = language;
+    return hr;
+}
+
+const ParamGroupDisplayControl::ShownParameter* ParamGroupDisplayControl::Parameter(ULONG parameterId) const
+{
+    auto entry = m_parameters.find(parameterId);
+    return entry == m_parameters.end() ? nullptr : &entry->second;
+}
+
+const CComVariant* ParamGroupDisplayControl::Property(LONG code) const
+{
+    auto property = m_properties.find(code);
+    return property == m_properties.end() ? nullptr : &property->second;
+}
+
+void ParamGroupDisplayControl::EnterValue(ULONG parameterId, const VARIANT& value)
+{
+    Entry(parameterId).value = value;
+}
+
+ParamGroupDisplayControl::ShownParameter& ParamGroupDisplayControl::Entry(ULONG parameterId)
+{
+    ShownParameter& entry = m_parameters[parameterId];
+    entry.id = parameterId;
+    return entry;
+}
