@@ -21,6 +21,7 @@ public:
     static HRESULT Create(PeerControlKind kind, REFIID riid, void** object);
     static CComPtr<DisplayObjectControl> FromUnknown(IUnknown* unknown);
 
+    using ComObject::QueryInterface;
     HRESULT QueryInterface(REFIID riid, void** object) override;
 
     // IvqFDTDisplayObject
