@@ -1,0 +1,533 @@
+// Loads the base page in headless Chromium, puts generated pages into its body the way the control
+// does, and lets harness.js check them. This program renders the pages with the page stylesheets,
+// drives the browser through its debugging pipe (real mouse and key input, so clicks, focus and
+// Enter behave as for a user), collects script exceptions and writes screenshots.
+//
+// usage: browser_check --chromium PATH --source DIR --out DIR
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/browser_check/JsonValue.h"
+#include "tests/resources/StylesheetRunner.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kBrowserReadFd = 3;   // the browser reads commands here
+constexpr int kBrowserWriteFd = 4;  // and writes answers and events here
+constexpr auto kWholeRunLimit = std::chrono::seconds(120);
+constexpr auto kAnswerLimit = std::chrono::seconds(30);
+constexpr int kViewportWidth = 1000;
+constexpr int kViewportHeight = 760;
+
+struct Page {
+    const char* name;
+    const char* stylesheet;
+    const char* fixture;
+};
+
+// The pages the harness shows, in the order it shows them.
+constexpr Page kPages[] = {
+    {"device", "resources/html/205.xsl", "tests/fixtures/pages/device_page.xml"},
+    {"groups", "resources/html/205.xsl", "tests/fixtures/pages/groups_page.xml"},
+    {"offline", "resources/html/228.xsl", "tests/fixtures/pages/device_page.xml"},
+};
+
+// A script string that no page text can end early.
+std::string ScriptString(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            quoted += escape;
+        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
+            quoted += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string FileUrl(const fs::path& path)
+{
+    return "file://" + fs::absolute(path).lexically_normal().string();
+}
+
+bool ReadFile(const fs::path& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+bool WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+std::string Base64Decode(const std::string& text)
+{
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z') value = c - 'A';
+        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') value = c - '0' + 52;
+        else if (c == '+') value = 62;
+        else if (c == '/') value = 63;
+        else continue;
+        buffer = (buffer << 6) | static_cast<unsigned>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// Headless Chromium on the debugging pipe.
+class Browser {
+public:
+    ~Browser() { Stop(); }
+
+    bool Start(const std::string& executable, const fs::path& profile, const fs::path& log)
+    {
+        int toBrowser[2];
+        int fromBrowser[2];
+        if (pipe(toBrowser) != 0 || pipe(fromBrowser) != 0)
+            return false;
+        std::vector<std::string> args = {
+            executable,
+            "--headless",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--disable-extensions",
+            "--disable-domain-reliability",
+            "--disable-client-side-phishing-detection",
+            "--host-resolver-rules=MAP * ~NOTFOUND",
+            "--mute-audio",
+            "--remote-debugging-pipe",
+            "--user-data-dir=" + profile.string(),
+            "--window-size=" + std::to_string(kViewportWidth) + "," + std::to_string(kViewportHeight),
+        };
+        if (geteuid() == 0)
+            args.push_back("--no-sandbox");  // the sandbox refuses to run as root
+        args.push_back("about:blank");
+
+        m_process = fork();
+        if (m_process < 0)
+            return false;
+        if (m_process == 0) {
+            dup2(toBrowser[0], kBrowserReadFd);
+            dup2(fromBrowser[1], kBrowserWriteFd);
+            const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (logFd >= 0) {
+                dup2(logFd, STDOUT_FILENO);
+                dup2(logFd, STDERR_FILENO);
+            }
+            for (int fd = kBrowserWriteFd + 1; fd < 1024; ++fd)
+                close(fd);
+            std::vector<char*> argv;
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(toBrowser[0]);
+        close(fromBrowser[1]);
+        m_write = toBrowser[1];
+        m_read = fromBrowser[0];
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_write >= 0) {
+            close(m_write);
+            m_write = -1;
+        }
+        if (m_process > 0) {
+            const auto until = Clock::now() + std::chrono::seconds(5);
+            int status = 0;
+            while (waitpid(m_process, &status, WNOHANG) == 0) {
+                if (Clock::now() > until) {
+                    kill(m_process, SIGKILL);
+                    waitpid(m_process, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            m_process = -1;
+        }
+        if (m_read >= 0) {
+            close(m_read);
+            m_read = -1;
+        }
+    }
+
+    // Sends one command and waits for its answer; events that arrive meanwhile are kept.
+    std::optional<JsonValue> Call(const std::string& method, const std::string& params = "{}")
+    {
+        const int id = ++m_lastId;
+        std::string message = "{\"id\":" + std::to_string(id) + ",\"method\":" + JsonValue::Quote(method) +
+                              ",\"params\":" + params;
+        if (!m_session.empty())
+            message += ",\"sessionId\":" + JsonValue::Quote(m_session);
+        message += "}";
+        message.push_back('\0');
+        if (!WriteAll(message))
+            return std::nullopt;
+        const auto until = Clock::now() + kAnswerLimit;
+        for (;;) {
+            std::optional<JsonValue> answer = NextMessage(until);
+            if (!answer)
+                return std::nullopt;
+            const JsonValue* answerId = answer->Find("id");
+            if (answerId && answerId->kind() == JsonValue::Kind::Number && static_cast<int>(answerId->Number()) == id) {
+                if (const JsonValue* error = answer->Find("error.message")) {
+                    std::cerr << "browser refused " << method << ": " << error->Text() << "\n";
+                    return std::nullopt;
+                }
+                return answer;
+            }
+            Keep(*answer);
+        }
+    }
+
+    bool WaitForEvent(const std::string& method)
+    {
+        for (size_t i = 0; i < m_events.size(); ++i)
+            if (m_events[i] == method) {
+                m_events.erase(m_events.begin() + static_cast<long>(i));
+                return true;
+            }
+        const auto until = Clock::now() + kAnswerLimit;
+        for (;;) {
+            std::optional<JsonValue> message = NextMessage(until);
+            if (!message)
+                return false;
+            const JsonValue* name = message->Find("method");
+            if (name && name->Text() == method)
+                return true;
+            Keep(*message);
+        }
+    }
+
+    void UseSession(const std::string& session) { m_session = session; }
+    const std::vector<std::string>& Exceptions() const { return m_exceptions; }
+
+private:
+    bool WriteAll(const std::string& data)
+    {
+        size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = write(m_write, data.data() + done, data.size() - done);
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    std::optional<JsonValue> NextMessage(Clock::time_point until)
+    {
+        for (;;) {
+            const size_t end = m_buffer.find('\0');
+            if (end != std::string::npos) {
+                const std::string text = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                std::optional<JsonValue> message = JsonValue::Parse(text);
+                if (message)
+                    return message;
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0)
+                return std::nullopt;
+            pollfd entry{m_read, POLLIN, 0};
+            if (poll(&entry, 1, static_cast<int>(left)) <= 0)
+                return std::nullopt;
+            char chunk[65536];
+            const ssize_t n = read(m_read, chunk, sizeof chunk);
+            if (n <= 0)
+                return std::nullopt;
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    void Keep(const JsonValue& message)
+    {
+        const JsonValue* name = message.Find("method");
+        if (!name)
+            return;
+        if (name->Text() == "Runtime.exceptionThrown") {
+            const JsonValue* text = message.Find("params.exceptionDetails.exception.description");
+            if (!text)
+                text = message.Find("params.exceptionDetails.text");
+            m_exceptions.push_back(text ? text->Text() : "script exception");
+        }
+        m_events.push_back(name->Text());
+    }
+
+    pid_t m_process = -1;
+    int m_write = -1;
+    int m_read = -1;
+    int m_lastId = 0;
+    std::string m_session;
+    std::string m_buffer;
+    std::vector<std::string> m_events;
+    std::vector<std::string> m_exceptions;
+};
+
+std::string Evaluate(Browser& browser, const std::string& expression)
+{
+    const std::optional<JsonValue> answer = browser.Call(
+        "Runtime.evaluate", "{\"expression\":" + JsonValue::Quote(expression) + ",\"returnByValue\":true}");
+    if (!answer)
+        return "";
+    if (const JsonValue* thrown = answer->Find("result.exceptionDetails.text"))
+        return "error " + thrown->Text();
+    const JsonValue* value = answer->Find("result.result.value");
+    return value && value->IsString() ? value->Text() : "";
+}
+
+bool Mouse(Browser& browser, const char* type, double x, double y, int clicks)
+{
+    std::ostringstream params;
+    params << "{\"type\":\"" << type << "\",\"x\":" << x << ",\"y\":" << y;
+    if (clicks > 0)
+        params << ",\"button\":\"left\",\"clickCount\":" << clicks;
+    params << "}";
+    return browser.Call("Input.dispatchMouseEvent", params.str()).has_value();
+}
+
+bool Key(Browser& browser, const std::string& key)
+{
+    struct KeyInfo {
+        const char* code;
+        int virtualKey;
+        const char* text;
+    };
+    static const std::map<std::string, KeyInfo> kKeys = {
+        {"Enter", {"Enter", 13, "\r"}},
+        {"Tab", {"Tab", 9, ""}},
+        {"ArrowDown", {"ArrowDown", 40, ""}},
+        {"5", {"Digit5", 53, "5"}},
+    };
+    const auto found = kKeys.find(key);
+    if (found == kKeys.end())
+        return false;
+    const KeyInfo& info = found->second;
+    std::string common = "\"key\":" + JsonValue::Quote(key) + ",\"code\":" + JsonValue::Quote(info.code) +
+                         ",\"windowsVirtualKeyCode\":" + std::to_string(info.virtualKey) +
+                         ",\"nativeVirtualKeyCode\":" + std::to_string(info.virtualKey);
+    const std::string text = *info.text ? ",\"text\":" + JsonValue::Quote(info.text) + ",\"unmodifiedText\":" + JsonValue::Quote(info.text) : "";
+    return browser.Call("Input.dispatchKeyEvent", "{\"type\":\"" + std::string(*info.text ? "keyDown" : "rawKeyDown") + "\"," + common + text + "}") &&
+           browser.Call("Input.dispatchKeyEvent", "{\"type\":\"keyUp\"," + common + "}");
+}
+
+bool Screenshot(Browser& browser, const fs::path& path)
+{
+    std::optional<JsonValue> metrics = browser.Call("Page.getLayoutMetrics");
+    double width = kViewportWidth;
+    double height = kViewportHeight;
+    if (metrics) {
+        if (const JsonValue* w = metrics->Find("result.cssContentSize.width"))
+            width = std::max(width, w->Number());
+        if (const JsonValue* h = metrics->Find("result.cssContentSize.height"))
+            height = std::max(height, h->Number());
+    }
+    std::ostringstream params;
+    params << "{\"format\":\"png\",\"captureBeyondViewport\":true,\"clip\":{\"x\":0,\"y\":0,\"width\":" << width
+           << ",\"height\":" << height << ",\"scale\":1}}";
+    std::optional<JsonValue> shot = browser.Call("Page.captureScreenshot", params.str());
+    const JsonValue* data = shot ? shot->Find("result.data") : nullptr;
+    return data && WriteFile(path, Base64Decode(data->Text()));
+}
+
+// The base page as the control loads it, with the harness scripts placed before its own.
+bool WriteHarness(const fs::path& source, const fs::path& out)
+{
+    std::string base;
+    if (!ReadFile(source / "resources/html/209.html", base)) {
+        std::cerr << "base page missing\n";
+        return false;
+    }
+    std::string pages = "window.lumivexPages = {};\n";
+    for (const Page& page : kPages) {
+        const StylesheetResult result = ApplyStylesheetFile((source / page.stylesheet).string(), (source / page.fixture).string());
+        if (!result.ok) {
+            std::cerr << "page " << page.name << ": " << result.output << "\n";
+            return false;
+        }
+        pages += "window.lumivexPages[" + ScriptString(page.name) + "] = " + ScriptString(result.output) + ";\n";
+        WriteFile(out / (std::string(page.name) + ".html"), result.output);
+    }
+    if (!WriteFile(out / "pages.js", pages))
+        return false;
+    const std::string injected = "<head>\n<script>window.lumivexPictureFolder = " +
+                                 ScriptString(FileUrl(source / "resources/pictures")) + ";</script>\n" +
+                                 "<script src=\"pages.js\"></script>\n<script src=" +
+                                 ScriptString(FileUrl(source / "tests/browser_check/harness.js")) + "></script>\n";
+    const size_t head = base.find("<head>");
+    if (head == std::string::npos) {
+        std::cerr << "base page has no head\n";
+        return false;
+    }
+    base.replace(head, 6, injected);
+    return WriteFile(out / "harness.html", base);
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+int Run(const std::string& chromium, const fs::path& source, const fs::path& out)
+{
+    fs::create_directories(out);
+    if (!WriteHarness(source, out))
+        return 1;
+    const fs::path profile = out / "profile";
+    fs::remove_all(profile);
+    Browser browser;
+    if (!browser.Start(chromium, profile, out / "chromium.log")) {
+        std::cerr << "cannot start " << chromium << "\n";
+        return 1;
+    }
+    std::optional<JsonValue> created = browser.Call("Target.createTarget", "{\"url\":\"about:blank\"}");
+    const JsonValue* target = created ? created->Find("result.targetId") : nullptr;
+    if (!target) {
+        std::cerr << "FAIL browser: no page (is " << chromium << " installed? see " << (out / "chromium.log") << ")\n";
+        return 1;
+    }
+    std::optional<JsonValue> attached =
+        browser.Call("Target.attachToTarget", "{\"targetId\":" + JsonValue::Quote(target->Text()) + ",\"flatten\":true}");
+    const JsonValue* session = attached ? attached->Find("result.sessionId") : nullptr;
+    if (!session) {
+        std::cerr << "FAIL browser: cannot attach to the page\n";
+        return 1;
+    }
+    browser.UseSession(session->Text());
+    browser.Call("Runtime.enable");
+    browser.Call("Page.enable");
+    browser.Call("Emulation.setDeviceMetricsOverride",
+                 "{\"width\":" + std::to_string(kViewportWidth) + ",\"height\":" + std::to_string(kViewportHeight) +
+                     ",\"deviceScaleFactor\":1,\"mobile\":false}");
+    browser.Call("Page.navigate", "{\"url\":" + JsonValue::Quote(FileUrl(out / "harness.html")) + "}");
+    if (!browser.WaitForEvent("Page.loadEventFired")) {
+        std::cerr << "FAIL browser: the base page did not load\n";
+        return 1;
+    }
+
+    const auto until = Clock::now() + kWholeRunLimit;
+    std::vector<std::string> driverFailures;
+    for (;;) {
+        if (Clock::now() > until) {
+            driverFailures.push_back("the checks did not finish in time");
+            break;
+        }
+        const std::string action = Evaluate(browser, "typeof Harness === 'object' ? Harness.next() : 'error no harness'");
+        const std::vector<std::string> words = Words(action);
+        if (words.empty() || words[0] == "error") {
+            driverFailures.push_back("harness: " + (action.empty() ? std::string("no answer") : action));
+            break;
+        }
+        if (words[0] == "done")
+            break;
+        bool ok = true;
+        if ((words[0] == "move" || words[0] == "click") && words.size() == 3) {
+            const double x = std::atof(words[1].c_str());
+            const double y = std::atof(words[2].c_str());
+            ok = Mouse(browser, "mouseMoved", x, y, 0);
+            if (ok && words[0] == "click")
+                ok = Mouse(browser, "mousePressed", x, y, 1) && Mouse(browser, "mouseReleased", x, y, 1);
+        } else if (words[0] == "key" && words.size() == 2) {
+            ok = Key(browser, words[1]);
+        } else if (words[0] == "wait" && words.size() == 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(words[1].c_str())));
+        } else if (words[0] == "screenshot" && words.size() == 2) {
+            const fs::path shot = out / (words[1] + ".png");
+            ok = Screenshot(browser, shot);
+            if (ok)
+                std::cout << "screenshot: " << shot.string() << "\n";
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            driverFailures.push_back("action failed: " + action);
+    }
+
+    const std::string report = Evaluate(browser, "typeof Harness === 'object' ? Harness.report() : ''");
+    std::cout << report;
+    for (const std::string& exception : browser.Exceptions())
+        driverFailures.push_back("script exception: " + exception);
+    for (const std::string& failure : driverFailures)
+        std::cout << "FAIL driver: " << failure << "\n";
+    browser.Call("Browser.close");
+    browser.Stop();
+    fs::remove_all(profile);
+    const bool passed = driverFailures.empty() && report.find("\nRESULT PASS") != std::string::npos;
+    std::cout << (passed ? "browser check passed\n" : "browser check FAILED\n");
+    return passed ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::map<std::string, std::string> options;
+    for (int i = 1; i + 1 < argc; i += 2)
+        options[argv[i]] = argv[i + 1];
+    if (!options.count("--chromium") || !options.count("--source") || !options.count("--out")) {
+        std::cerr << "usage: browser_check --chromium PATH --source DIR --out DIR\n";
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);  // a browser that dies must not take the check with it
+    return Run(options["--chromium"], options["--source"], options["--out"]);
+}
