@@ -48,6 +48,12 @@ public:
         AddRef();
         return S_OK;
     }
+    // QueryInterface(&pointer) as IUnknown offers it (the override above hides the base's form).
+    template <class Q>
+    HRESULT QueryInterface(Q** object)
+    {
+        return QueryInterface(__uuidof(Q), reinterpret_cast<void**>(object));
+    }
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override
     {

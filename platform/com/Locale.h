@@ -19,6 +19,10 @@ constexpr LCTYPE LOCALE_SLIST = 0x0000000C;
 constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x00001001;
 constexpr LCTYPE LOCALE_SABBREVLANGNAME = 0x00000003;
 constexpr LCTYPE LOCALE_ILANGUAGE = 0x00000001;
+constexpr LCTYPE LOCALE_S1159 = 0x00000028;  // morning designator ("AM")
+constexpr LCTYPE LOCALE_S2359 = 0x00000029;  // afternoon designator ("PM")
+constexpr LCTYPE LOCALE_SDATE = 0x0000001D;  // date separator of the short date
+constexpr LCTYPE LOCALE_STIME = 0x0000001E;  // time separator
 
 struct LocaleInfo {
     LCID lcid;
@@ -29,15 +33,23 @@ struct LocaleInfo {
     const wchar_t* timeFormat;  // "h:mm:ss tt"
     const wchar_t* abbreviation;  // "ENU"
     const wchar_t* englishName;
+    const wchar_t* morning;  // "AM"; what "tt" shows before noon
+    const wchar_t* afternoon;  // "PM"
 };
 
-// The locale that lcid names after default resolution; an unknown locale falls back to the user's.
+// Known: 0x409 English (United States), 0x809 English (United Kingdom), 0x407 German (Germany),
+// 0x40C French (France) and 0x7F invariant; a primary language alone (9, 7, 0xC) names its main locale.
+// The sort bits above the language id are ignored.
+// The locale that lcid names after default resolution; an unknown locale falls back to the user's
+// (and an unknown user locale to 0x409).
 const LocaleInfo& ResolveLocale(LCID lcid);
 LCID GetUserDefaultLCID();
 LCID GetSystemDefaultLCID();
-void SetUserDefaultLCID(LCID lcid);  // stand-in control for tests and the host
+// Stand-in controls for tests and the host; both start as 0x409. Safe to call from any thread.
+void SetUserDefaultLCID(LCID lcid);
 void SetSystemDefaultLCID(LCID lcid);
-// Number of characters written including the terminator; with size 0 the size needed; 0 on failure.
+// Number of characters written including the terminator; with size 0 the size needed; 0 on failure
+// (unknown type, or room too small). LOCALE_NOUSEROVERRIDE in type is accepted and changes nothing.
 int GetLocaleInfoW(LCID lcid, LCTYPE type, wchar_t* data, int size);
 #define GetLocaleInfo GetLocaleInfoW
 

@@ -5,6 +5,8 @@
 #include "Bstr.h"
 #include "SafeArray.h"
 #include "Unknown.h"
+#include "Locale.h"
+#include "OleAutoInternal.h"
 #include "VariantInternal.h"
 
 namespace {
@@ -196,16 +198,36 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src)
     return ReplaceWith(dest, &fresh);
 }
 
-HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID, USHORT, VARTYPE vt)
+namespace {
+bool IsValidTarget(VARTYPE vt)
+{
+    if (vt & VT_BYREF)
+        return false;
+    if (vt == VT_EMPTY || vt == VT_NULL)
+        return true;
+    return IsValidVariantType(vt);
+}
+}  // namespace
+
+HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags, VARTYPE vt)
 {
     RETURN_HR_IF(E_INVALIDARG, dest == nullptr || src == nullptr);
-    RETURN_HR_IF(DISP_E_TYPEMISMATCH, src->vt == VT_NULL && vt != VT_NULL);
-    if ((src->vt & ~VT_BYREF) == vt)
-        return VariantCopyInd(dest, src);
-    return E_NOTIMPL;
+    RETURN_HR_IF(DISP_E_BADVARTYPE, !IsValidVariantType(src->vt) || !IsValidTarget(vt));
+    VARIANT value;
+    RETURN_IF_FAILED(DereferenceVariant(src, &value));
+    VARIANT fresh;
+    if (value.vt == vt) {
+        RETURN_IF_FAILED(CopyValue(&fresh, &value));
+        return ReplaceWith(dest, &fresh);
+    }
+    // Arrays change only into themselves, so that callers can run their own element-wise rules.
+    RETURN_HR_IF(DISP_E_TYPEMISMATCH, V_ISARRAY(&value) || (vt & VT_ARRAY) != 0);
+    RETURN_HR_IF(DISP_E_TYPEMISMATCH, value.vt == VT_NULL);
+    RETURN_IF_FAILED(ChangeScalarType(value, vt, lcid, flags, &fresh));
+    return ReplaceWith(dest, &fresh);
 }
 
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt)
 {
-    return VariantChangeTypeEx(dest, src, 0, flags, vt);
+    return VariantChangeTypeEx(dest, src, LOCALE_USER_DEFAULT, flags, vt);
 }
