@@ -50,7 +50,8 @@ HRESULT CTestToolkitControl::InitializeControls()
 
 HRESULT CTestToolkitControl::SetDialogType(LONG type)
 {
-    m_recorder.Record(L"SetDialogType", {CComVariant(static_cast<int>(type))});
+    // The invoke id as it stands when the type is chosen: the real control tells the DTM the dialog state.
+    m_recorder.Record(L"SetDialogType", {CComVariant(static_cast<int>(type)), CComVariant(m_bstrInvokeId)});
     return Base::SetDialogType(type);
 }
 
