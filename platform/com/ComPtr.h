@@ -1,5 +1,6 @@
 #pragma once
 // CComPtr and CComQIPtr: the owning interface pointers every system class holds interfaces in.
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -33,7 +34,7 @@ public:
     CComPtr& operator=(const CComPtr& other) noexcept { return *this = other.p; }
     CComPtr& operator=(CComPtr&& other) noexcept
     {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             Release();
             p = std::exchange(other.p, nullptr);
         }

@@ -1,0 +1,88 @@
+#pragma once
+// DOMDocument: owns the libxml2 document and every node detached from it, loads text, and carries the
+// document's properties (selection language, schema collection, parse error).
+#include <libxml/tree.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "DomNodeBase.h"
+#include "ParseErrorInfo.h"
+
+namespace msxml {
+
+enum class SelectionLanguage { XslPattern, XPath };
+
+class DomDocument : public DomNodeBase<IXMLDOMDocument2> {
+public:
+    DomDocument();
+    ~DomDocument() override;
+
+    // Creator for CoCreateInstance (no aggregation).
+    static HRESULT Create(IUnknown* outer, REFIID riid, void** object);
+
+    xmlNodePtr LibNode() override { return reinterpret_cast<xmlNodePtr>(m_doc); }
+    xmlDocPtr Doc() const { return m_doc; }
+    bool IsCurrentDocument(xmlNodePtr documentNode) const { return documentNode == reinterpret_cast<xmlNodePtr>(m_doc); }
+    SelectionLanguage Language() const { return m_language; }
+
+    // Ownership of detached subtrees: a root that belongs to no tree is kept here until neither the
+    // tree nor any object needs it.
+    void AdoptOrphan(xmlNodePtr root);
+    void ForgetOrphan(xmlNodePtr root);
+    // An object of the node went away; frees the node's detached subtree when nothing holds it.
+    void NodeReleased(xmlNodePtr node);
+
+    // IXMLDOMDocument
+    HRESULT get_documentElement(IXMLDOMElement** element) override;
+    HRESULT putref_documentElement(IXMLDOMElement* element) override;
+    HRESULT createElement(BSTR tagName, IXMLDOMElement** element) override;
+    HRESULT createDocumentFragment(IXMLDOMNode** fragment) override;
+    HRESULT createTextNode(BSTR data, IXMLDOMText** text) override;
+    HRESULT createComment(BSTR data, IXMLDOMNode** comment) override;
+    HRESULT createCDATASection(BSTR data, IXMLDOMNode** section) override;
+    HRESULT createProcessingInstruction(BSTR target, BSTR data, IXMLDOMNode** instruction) override;
+    HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) override;
+    HRESULT getElementsByTagName(BSTR tagName, IXMLDOMNodeList** elements) override;
+    HRESULT load(VARIANT source, VARIANT_BOOL* loaded) override;
+    HRESULT get_parseError(IXMLDOMParseError** error) override;
+    HRESULT get_async(VARIANT_BOOL* async) override;
+    HRESULT put_async(VARIANT_BOOL async) override;
+    HRESULT loadXML(BSTR text, VARIANT_BOOL* loaded) override;
+    HRESULT get_validateOnParse(VARIANT_BOOL* validate) override;
+    HRESULT put_validateOnParse(VARIANT_BOOL validate) override;
+    HRESULT get_resolveExternals(VARIANT_BOOL* resolve) override;
+    HRESULT put_resolveExternals(VARIANT_BOOL resolve) override;
+    HRESULT get_preserveWhiteSpace(VARIANT_BOOL* preserve) override;
+    HRESULT put_preserveWhiteSpace(VARIANT_BOOL preserve) override;
+
+    // IXMLDOMDocument2
+    HRESULT get_schemas(VARIANT* schemas) override;
+    HRESULT putref_schemas(VARIANT schemas) override;
+    HRESULT validate(IXMLDOMParseError** error) override;
+    HRESULT setProperty(BSTR name, VARIANT value) override;
+    HRESULT getProperty(BSTR name, VARIANT* value) override;
+
+    // A new document object with a copy of this one's tree and properties.
+    HRESULT CloneDocument(bool deep, IXMLDOMNode** clone);
+
+private:
+    HRESULT AdoptNewNode(xmlNodePtr created, REFIID riid, void** out);
+    void ReplaceTree(xmlDocPtr next);
+    ParseErrorInfo CheckSchemas(xmlDocPtr doc) const;
+
+    xmlDocPtr m_doc = nullptr;
+    // Former trees (replaced by loadXML) that objects still hold nodes of.
+    std::vector<xmlDocPtr> m_retiredDocs;
+    std::unordered_set<xmlNodePtr> m_orphans;
+    SelectionLanguage m_language = SelectionLanguage::XslPattern;
+    bool m_async = true;
+    bool m_validateOnParse = true;
+    bool m_resolveExternals = true;
+    bool m_preserveWhiteSpace = false;
+    CComPtr<IXMLDOMSchemaCollection> m_schemas;
+    ParseErrorInfo m_parseError;
+};
+
+}  // namespace msxml

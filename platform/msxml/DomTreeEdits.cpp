@@ -1,0 +1,219 @@
+#include "DomTreeEdits.h"
+
+#include <vector>
+
+#include "DomDocument.h"
+#include "LibxmlSupport.h"
+#include "NodeWrapperLink.h"
+
+namespace msxml::tree_edits {
+
+namespace {
+
+int DepthOf(xmlNodePtr node)
+{
+    int depth = 0;
+    for (xmlNodePtr parent = node; parent && parent->type != XML_DOCUMENT_NODE; parent = parent->parent)
+        ++depth;
+    return depth;
+}
+
+int HeightOf(xmlNodePtr root)
+{
+    int height = 1;
+    int depth = 1;
+    xmlNodePtr node = root;
+    while (node) {
+        if (node->children && node->type == XML_ELEMENT_NODE) {
+            node = node->children;
+            height = std::max(height, ++depth);
+            continue;
+        }
+        while (node != root && node->next == nullptr) {
+            node = node->parent;
+            --depth;
+        }
+        if (node == root)
+            break;
+        node = node->next;
+    }
+    return height;
+}
+
+bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node)
+{
+    for (xmlNodePtr walk = node; walk; walk = walk->parent) {
+        if (walk == candidate)
+            return true;
+    }
+    return false;
+}
+
+void LinkChild(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
+{
+    node->parent = parent;
+    if (before) {
+        node->next = before;
+        node->prev = before->prev;
+        if (before->prev)
+            before->prev->next = node;
+        else
+            parent->children = node;
+        before->prev = node;
+        return;
+    }
+    node->next = nullptr;
+    node->prev = parent->last;
+    if (parent->last)
+        parent->last->next = node;
+    else
+        parent->children = node;
+    parent->last = node;
+}
+
+// The subtree's nodes now belong to doc; its node objects follow to doc's document object.
+void MoveToDocument(xmlNodePtr root, xmlDocPtr doc)
+{
+    if (root->doc == doc)
+        return;
+    xmlSetTreeDoc(root, doc);
+    if (root->type == XML_ELEMENT_NODE)
+        xmlReconciliateNs(doc, root);
+    auto* owner = static_cast<DomDocument*>(doc->_private);
+    ForEachNodeInSubtree(root, [&](xmlNodePtr node) {
+        if (NodeWrapperLink* link = LinkOf(node))
+            link->Rebind(owner);
+    });
+}
+
+}  // namespace
+
+void Detach(xmlNodePtr node)
+{
+    if (node->parent == nullptr)
+        return;
+    xmlUnlinkNode(node);
+    if (node->type == XML_ATTRIBUTE_NODE && node->ns) {
+        // A detached attribute cannot declare its namespace; it keeps its name as written.
+        std::string name = QualifiedName(node);
+        node->ns = nullptr;
+        xmlNodeSetName(node, XmlText(name));
+    } else if (node->type == XML_ELEMENT_NODE) {
+        xmlReconciliateNs(node->doc, node);
+    }
+    if (DomDocument* owner = OwnerOf(node))
+        owner->AdoptOrphan(node);
+}
+
+HRESULT CheckInsert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before, xmlNodePtr replacing)
+{
+    RETURN_HR_IF(E_INVALIDARG, parent == nullptr || node == nullptr);
+    switch (parent->type) {
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+        break;
+    default:
+        return E_FAIL;
+    }
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+        break;
+    default:
+        return E_FAIL;
+    }
+    RETURN_HR_IF(E_FAIL, OwnerOf(node) == nullptr);
+    RETURN_HR_IF(E_FAIL, IsAncestorOrSelf(node, parent));
+    RETURN_HR_IF(E_INVALIDARG, before != nullptr && before->parent != parent);
+    if (parent->type == XML_DOCUMENT_NODE) {
+        RETURN_HR_IF(E_FAIL, node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE);
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlNodePtr child = parent->children; child; child = child->next)
+                RETURN_HR_IF(E_FAIL, child->type == XML_ELEMENT_NODE && child != node && child != replacing);
+        }
+    }
+    RETURN_HR_IF(E_FAIL, DepthOf(parent) + HeightOf(node) > kMaxTreeDepth);
+    return S_OK;
+}
+
+HRESULT Insert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
+{
+    RETURN_IF_FAILED(CheckInsert(parent, node, before));
+    if (node->type == XML_DOCUMENT_FRAG_NODE) {
+        std::vector<xmlNodePtr> children;
+        for (xmlNodePtr child = node->children; child; child = child->next)
+            children.push_back(child);
+        for (xmlNodePtr child : children)
+            RETURN_IF_FAILED(Insert(parent, child, before));
+        return S_OK;
+    }
+    if (node == before)
+        return S_OK;
+    // The source document object must outlive the move, even when this node held it last.
+    CComPtr<IXMLDOMDocument2> sourceOwner = OwnerOf(node);
+    Detach(node);
+    OwnerOf(node)->ForgetOrphan(node);
+    MoveToDocument(node, parent->doc);
+    LinkChild(parent, node, before);
+    return S_OK;
+}
+
+void InsertAttribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before)
+{
+    CComPtr<IXMLDOMDocument2> sourceOwner = OwnerOf(reinterpret_cast<xmlNodePtr>(attribute));
+    if (DomDocument* owner = OwnerOf(reinterpret_cast<xmlNodePtr>(attribute)))
+        owner->ForgetOrphan(reinterpret_cast<xmlNodePtr>(attribute));
+    MoveToDocument(reinterpret_cast<xmlNodePtr>(attribute), element->doc);
+    attribute->parent = element;
+    if (before) {
+        attribute->next = before;
+        attribute->prev = before->prev;
+        if (before->prev)
+            before->prev->next = attribute;
+        else
+            element->properties = attribute;
+        before->prev = attribute;
+        return;
+    }
+    attribute->next = nullptr;
+    attribute->prev = nullptr;
+    if (element->properties == nullptr) {
+        element->properties = attribute;
+        return;
+    }
+    xmlAttrPtr last = element->properties;
+    while (last->next)
+        last = last->next;
+    last->next = attribute;
+    attribute->prev = last;
+}
+
+void ReplaceContentWithText(xmlNodePtr node, const std::string& text)
+{
+    if (node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE && node->type != XML_DOCUMENT_FRAG_NODE) {
+        xmlNodeSetContent(node, XmlText(text));
+        return;
+    }
+    std::vector<xmlNodePtr> children;
+    for (xmlNodePtr child = node->children; child; child = child->next)
+        children.push_back(child);
+    CComPtr<IXMLDOMDocument2> owner = OwnerOf(node);
+    for (xmlNodePtr child : children) {
+        Detach(child);
+        // Nothing else may hold it: let it go now rather than with the document.
+        if (!SubtreeHasWrappers(child))
+            OwnerOf(child)->NodeReleased(child);
+    }
+    if (text.empty())
+        return;
+    xmlNodePtr textNode = xmlNewDocText(node->doc, XmlText(text));
+    if (textNode)
+        LinkChild(node, textNode, nullptr);
+}
+
+}  // namespace msxml::tree_edits

@@ -1,0 +1,15 @@
+#pragma once
+// Checks a loaded tree against the schema cache (the subset in XdrSchema.h). An "x-schema:" namespace
+// that the cache lacks fails with XML_E_RESOURCE_NOT_FOUND and a reason naming it, when missing
+// schemas count (external resolution on); nothing is ever fetched to fill the gap.
+#include <libxml/tree.h>
+
+#include "ParseErrorInfo.h"
+
+namespace msxml {
+
+class SchemaCache;
+
+ParseErrorInfo ValidateAgainstSchemas(xmlDocPtr doc, const SchemaCache* cache, bool missingSchemaFails);
+
+}  // namespace msxml

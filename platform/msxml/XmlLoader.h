@@ -1,0 +1,25 @@
+#pragma once
+// Turns text into a libxml2 tree the way documents load here: the declared encoding is ignored (the
+// text is already decoded), nothing outside the text is read (no external entities, no DTD loading,
+// no network, no XInclude), nesting is bounded by the parser's limit of 256 levels, internal entities
+// are expanded within a budget, the document type declaration is dropped, and whitespace-only text
+// nodes are removed unless white space is preserved.
+#include <libxml/tree.h>
+
+#include <string_view>
+
+#include "ParseErrorInfo.h"
+
+namespace msxml {
+
+struct LoadOptions {
+    bool preserveWhiteSpace = false;
+    // Text from a file is bytes whose encoding the parser detects; text from a BSTR is already UTF-8.
+    bool detectEncoding = false;
+};
+
+// A new document (without a name dictionary, so nodes can move between documents) in *doc, or null
+// with the error filled in.
+ParseErrorInfo ParseXmlText(std::string_view utf8, const LoadOptions& options, xmlDocPtr* doc);
+
+}  // namespace msxml

@@ -1,0 +1,160 @@
+#include "XmlSerializer.h"
+
+#include "LibxmlSupport.h"
+
+namespace msxml {
+
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += c;
+            break;
+        // Written as references so that the text parses back unchanged (attribute values are
+        // normalised, and a carriage return would become a line feed).
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\n':
+            if (attribute)
+                out += "&#10;";
+            else
+                out += c;
+            break;
+        case '\t':
+            if (attribute)
+                out += "&#9;";
+            else
+                out += c;
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void AppendAttribute(std::string& out, xmlNodePtr attribute)
+{
+    out += QualifiedName(attribute);
+    out += "=\"";
+    AppendEscaped(out, NodeText(attribute), true);
+    out += '"';
+}
+
+void AppendStartTag(std::string& out, xmlNodePtr element)
+{
+    out += '<';
+    out += QualifiedName(element);
+    for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+        out += ns->prefix ? " xmlns:" : " xmlns";
+        if (ns->prefix)
+            out += Utf8View(ns->prefix);
+        out += "=\"";
+        AppendEscaped(out, Utf8View(ns->href), true);
+        out += '"';
+    }
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+        out += ' ';
+        AppendAttribute(out, reinterpret_cast<xmlNodePtr>(attribute));
+    }
+    out += element->children ? ">" : "/>";
+}
+
+void AppendEndTag(std::string& out, xmlNodePtr element)
+{
+    if (element->children == nullptr)
+        return;
+    out += "</";
+    out += QualifiedName(element);
+    out += '>';
+}
+
+// A leaf's whole text, or an element's start tag.
+void AppendOpening(std::string& out, xmlNodePtr node)
+{
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+        AppendStartTag(out, node);
+        break;
+    case XML_TEXT_NODE:
+        AppendEscaped(out, Utf8View(node->content), false);
+        break;
+    case XML_CDATA_SECTION_NODE:
+        out += "<![CDATA[";
+        out += Utf8View(node->content);
+        out += "]]>";
+        break;
+    case XML_COMMENT_NODE:
+        out += "<!--";
+        out += Utf8View(node->content);
+        out += "-->";
+        break;
+    case XML_PI_NODE:
+        out += "<?";
+        out += Utf8View(node->name);
+        if (node->content && *node->content) {
+            out += ' ';
+            out += Utf8View(node->content);
+        }
+        out += "?>";
+        break;
+    default:
+        break;
+    }
+}
+
+bool HasWrittenChildren(xmlNodePtr node)
+{
+    return node->children && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
+                              node->type == XML_DOCUMENT_FRAG_NODE);
+}
+
+}  // namespace
+
+std::string SerializeNode(xmlNodePtr root)
+{
+    std::string out;
+    if (root == nullptr)
+        return out;
+    if (root->type == XML_ATTRIBUTE_NODE) {
+        AppendAttribute(out, root);
+        return out;
+    }
+    // Walked without recursion: trees built through the DOM may be deep.
+    xmlNodePtr node = root;
+    while (node) {
+        AppendOpening(out, node);
+        if (HasWrittenChildren(node)) {
+            node = node->children;
+            continue;
+        }
+        while (node != root && node->next == nullptr) {
+            node = node->parent;
+            if (node != root && node->type == XML_ELEMENT_NODE)
+                AppendEndTag(out, node);
+        }
+        if (node == root)
+            break;
+        node = node->next;
+    }
+    if (root->type == XML_ELEMENT_NODE && root->children)
+        AppendEndTag(out, root);
+    return out;
+}
+
+}  // namespace msxml

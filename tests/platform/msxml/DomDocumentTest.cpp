@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "XmlTestSupport.h"
+
+namespace {
+
+TEST(DomDocumentTest, WellFormedTextLoadsAndBadTextReportsPosition)
+{
+    CComPtr<IXMLDOMDocument2> good = LoadDocument(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><MENU ID=\"0\"/>");
+    CComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(S_OK, good->get_documentElement(&root));
+    EXPECT_EQ(L"MENU", NameOf(root));
+
+    CComPtr<IXMLDOMDocument2> bad = LoadDocument(L"<MENU>\n<ITEM></MENU>", S_FALSE);
+    CComPtr<IXMLDOMParseError> error;
+    ASSERT_EQ(S_OK, bad->get_parseError(&error));
+    LONG code = 0, line = 0, column = 0;
+    error->get_errorCode(&code);
+    error->get_line(&line);
+    error->get_linepos(&column);
+    EXPECT_EQ(XML_E_NOT_WELL_FORMED, code);
+    EXPECT_NE(XML_E_RESOURCE_NOT_FOUND, code);
+    EXPECT_EQ(2, line);
+    EXPECT_GT(column, 0);
+    EXPECT_FALSE(ParseErrorReason(bad).empty());
+    CComPtr<IXMLDOMElement> none;
+    EXPECT_EQ(S_FALSE, bad->get_documentElement(&none));
+    EXPECT_EQ(nullptr, none.p);
+}
+
+TEST(DomDocumentTest, WhitespaceOnlyTextIsDroppedAtLoad)
+{
+    CComPtr<IXMLDOMDocument2> document = LoadDocument(L"<a>\n  <b> </b>\n  <c>x y</c>\n</a>");
+    CComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(S_OK, document->get_documentElement(&root));
+    CComPtr<IXMLDOMNodeList> children;
+    ASSERT_EQ(S_OK, root->get_childNodes(&children));
+    LONG length = 0;
+    children->get_length(&length);
+    EXPECT_EQ(2, length);
+    CComPtr<IXMLDOMNode> first;
+    ASSERT_EQ(S_OK, root->get_firstChild(&first));
+    EXPECT_EQ(L"b", NameOf(first));
+    VARIANT_BOOL has = VARIANT_TRUE;
+    EXPECT_EQ(S_FALSE, first->hasChildNodes(&has));
+    EXPECT_EQ(L"<a><b/><c>x y</c></a>", XmlOf(root));
+}
+
+TEST(DomDocumentTest, XmlTextOfElementsWithAndWithoutChildren)
+{
+    CComPtr<IXMLDOMDocument2> document =
+        LoadDocument(L"<?xml version=\"1.0\"?>\r\n<MENU ID=\"1\" label=\"a&amp;b &lt;&quot;\">"
+                     L"<ITEM><X a=\"1\"/></ITEM><T>\u00e4 &lt; 3</T></MENU>\r\n");
+    CComPtr<IXMLDOMNode> item = SelectOne(document, L"MENU/ITEM");
+    CComPtr<IXMLDOMNode> empty = SelectOne(document, L"MENU/ITEM/X");
+    EXPECT_EQ(L"<X a=\"1\"/>", XmlOf(empty));
+    EXPECT_EQ(L"<ITEM><X a=\"1\"/></ITEM>", XmlOf(item));
+    std::wstring whole = XmlOf(document);
+    EXPECT_EQ(L"<MENU ID=\"1\" label=\"a&amp;b &lt;&quot;\"><ITEM><X a=\"1\"/></ITEM><T>\u00e4 &lt; 3</T></MENU>", whole);
+    // The text parses back to the same tree.
+    CComPtr<IXMLDOMDocument2> again = LoadDocument(whole.c_str());
+    EXPECT_EQ(whole, XmlOf(again));
+}
+
+TEST(DomDocumentTest, ExternalEntityNamingALocalFileIsNotRead)
+{
+    std::string path = testing::TempDir() + "lumivex_secret.txt";
+    {
+        std::ofstream file(path);
+        file << "SECRET-CONTENT";
+    }
+    std::wstring text = L"<!DOCTYPE MENU [<!ENTITY secret SYSTEM \"file://" + Utf8ToWide(path) +
+                        L"\"><!ENTITY inner \"kept\">]><MENU a=\"&inner;\">&secret;|&inner;</MENU>";
+    CComPtr<IXMLDOMDocument2> document = NewDocument();
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    HRESULT hr = document->loadXML(CComBSTR(text.c_str()), &loaded);
+    std::wstring xml = XmlOf(document);
+    EXPECT_EQ(std::wstring::npos, xml.find(L"SECRET")) << WideToUtf8(std::wstring_view(xml));
+    if (hr == S_OK) {
+        EXPECT_EQ(L"<MENU a=\"kept\">|kept</MENU>", xml);
+    }
+    std::remove(path.c_str());
+}
+
+TEST(DomDocumentTest, NestingBeyondTheLimitDoesNotLoad)
+{
+    std::wstring text;
+    for (int i = 0; i < 300; ++i)
+        text += L"<a>";
+    for (int i = 0; i < 300; ++i)
+        text += L"</a>";
+    LoadDocument(text.c_str(), S_FALSE);
+}
+
+TEST(DomDocumentTest, NodeKeepsItsDocumentAlive)
+{
+    CComPtr<IXMLDOMNode> item;
+    {
+        CComPtr<IXMLDOMDocument2> document = LoadDocument(L"<MENU><ITEM ID=\"7\"/></MENU>");
+        item = SelectOne(document, L"//ITEM");
+    }
+    CComPtr<IXMLDOMDocument> owner;
+    ASSERT_EQ(S_OK, item->get_ownerDocument(&owner));
+    EXPECT_EQ(L"<MENU><ITEM ID=\"7\"/></MENU>", XmlOf(owner));
+    CComPtr<IXMLDOMNode> parent;
+    ASSERT_EQ(S_OK, item->get_parentNode(&parent));
+    EXPECT_EQ(L"MENU", NameOf(parent));
+}
+
+TEST(DomDocumentTest, SameNodeGivesSameObject)
+{
+    CComPtr<IXMLDOMDocument2> document = LoadDocument(L"<MENU><ITEM/></MENU>");
+    CComPtr<IXMLDOMNode> first = SelectOne(document, L"//ITEM");
+    CComPtr<IXMLDOMNode> second = SelectOne(document, L"MENU/ITEM");
+    EXPECT_TRUE(first.IsEqualObject(second));
+}
+
+TEST(DomDocumentTest, NodesMoveBetweenDocumentsWithoutCorruptingEither)
+{
+    CComPtr<IXMLDOMDocument2> source = LoadDocument(L"<A xmlns:p=\"urn:p\"><p:B x=\"1\"><C/></p:B><D/></A>");
+    CComPtr<IXMLDOMDocument2> target = LoadDocument(L"<T/>");
+    CComPtr<IXMLDOMNode> moving = SelectOne(source, L"A/p:B");
+    CComPtr<IXMLDOMNode> targetRoot = SelectOne(target, L"T");
+    CComPtr<IXMLDOMNode> appended;
+    ASSERT_EQ(S_OK, targetRoot->appendChild(moving, &appended));
+    EXPECT_TRUE(appended.IsEqualObject(moving));
+    source.Release();  // the source document goes while its former node lives on in the target
+    EXPECT_EQ(L"<T><p:B xmlns:p=\"urn:p\" x=\"1\"><C/></p:B></T>", XmlOf(target));
+    CComPtr<IXMLDOMDocument> owner;
+    ASSERT_EQ(S_OK, moving->get_ownerDocument(&owner));
+    EXPECT_TRUE(CComPtr<IXMLDOMNode>(owner).IsEqualObject(target));
+    EXPECT_EQ(1, CountOf(target, L"//p:B/C"));
+}
+
+TEST(DomDocumentTest, ChildEditsKeepTheTreeConsistent)
+{
+    CComPtr<IXMLDOMDocument2> document = LoadDocument(L"<R><a/><b/><c/></R>");
+    CComPtr<IXMLDOMNode> root = SelectOne(document, L"R");
+    CComPtr<IXMLDOMNode> a = SelectOne(root, L"a");
+    CComPtr<IXMLDOMNode> c = SelectOne(root, L"c");
+    CComPtr<IXMLDOMNode> result;
+    ASSERT_EQ(S_OK, root->insertBefore(c, CComVariant(static_cast<IUnknown*>(a)), &result));
+    EXPECT_EQ(L"<R><c/><a/><b/></R>", XmlOf(root));
+
+    CComPtr<IXMLDOMElement> fresh;
+    ASSERT_EQ(S_OK, document->createElement(CComBSTR(L"n"), &fresh));
+    CComPtr<IXMLDOMNode> old;
+    ASSERT_EQ(S_OK, root->replaceChild(fresh, a, &old));
+    EXPECT_TRUE(old.IsEqualObject(a));
+    EXPECT_EQ(L"<R><c/><n/><b/></R>", XmlOf(root));
+
+    CComPtr<IXMLDOMNode> removed;
+    ASSERT_EQ(S_OK, root->removeChild(c, &removed));
+    EXPECT_EQ(L"<R><n/><b/></R>", XmlOf(root));
+    CComPtr<IXMLDOMNode> noParent;
+    EXPECT_EQ(S_FALSE, removed->get_parentNode(&noParent));
+
+    CComPtr<IXMLDOMNode> clone;
+    ASSERT_EQ(S_OK, root->cloneNode(VARIANT_TRUE, &clone));
+    ASSERT_EQ(S_OK, root->appendChild(clone, &result));
+    EXPECT_EQ(L"<R><n/><b/><R><n/><b/></R></R>", XmlOf(root));
+
+    // A node cannot go below itself.
+    EXPECT_TRUE(FAILED(clone->appendChild(root, &result)));
+    // A child of another parent is not removed here.
+    CComPtr<IXMLDOMNode> inner = SelectOne(clone, L"b");
+    EXPECT_EQ(E_INVALIDARG, root->removeChild(inner, &result));
+}
+
+TEST(DomDocumentTest, AttributesAreReadAddedAndReplacedByName)
+{
+    CComPtr<IXMLDOMDocument2> document = LoadDocument(L"<V ID=\"5\" name=\"n\"/>");
+    CComPtr<IXMLDOMNode> variable = SelectOne(document, L"V");
+    CComPtr<IXMLDOMNamedNodeMap> attributes;
+    ASSERT_EQ(S_OK, variable->get_attributes(&attributes));
+    CComPtr<IXMLDOMNode> id;
+    ASSERT_EQ(S_OK, attributes->getNamedItem(CComBSTR(L"ID"), &id));
+    CComVariant value;
+    ASSERT_EQ(S_OK, id->get_nodeValue(&value));
+    EXPECT_EQ(VT_BSTR, value.vt);
+    EXPECT_EQ(CComBSTR(L"5"), CComBSTR(value.bstrVal));
+
+    CComPtr<IXMLDOMAttribute> replacement;
+    ASSERT_EQ(S_OK, document->createAttribute(CComBSTR(L"ID"), &replacement));
+    ASSERT_EQ(S_OK, replacement->put_nodeValue(CComVariant(7)));
+    CComPtr<IXMLDOMNode> old;
+    ASSERT_EQ(S_OK, attributes->setNamedItem(replacement, &old));
+    EXPECT_TRUE(old.IsEqualObject(id));
+    EXPECT_EQ(L"<V ID=\"7\" name=\"n\"/>", XmlOf(variable));
+
+    CComPtr<IXMLDOMAttribute> added;
+    ASSERT_EQ(S_OK, document->createAttribute(CComBSTR(L"access"), &added));
+    ASSERT_EQ(S_OK, added->put_nodeTypedValue(CComVariant(1.5)));
+    ASSERT_EQ(S_OK, attributes->setNamedItem(added, &old));
+    EXPECT_EQ(L"<V ID=\"7\" name=\"n\" access=\"1.5\"/>", XmlOf(variable));
+
+    CComVariant elementValue;
+    EXPECT_EQ(S_FALSE, variable->get_nodeValue(&elementValue));
+    EXPECT_EQ(VT_NULL, elementValue.vt);
+    CComPtr<IXMLDOMNode> missing;
+    EXPECT_EQ(S_FALSE, attributes->getNamedItem(CComBSTR(L"none"), &missing));
+}
+
+TEST(DomDocumentTest, TypedValueOfAnElementIsItsText)
+{
+    CComPtr<IXMLDOMDocument2> document = LoadDocument(L"<V><VALUE>12</VALUE></V>");
+    CComPtr<IXMLDOMNode> value = SelectOne(document, L"V/VALUE");
+    CComVariant typed;
+    ASSERT_EQ(S_OK, value->get_nodeTypedValue(&typed));
+    EXPECT_EQ(CComBSTR(L"12"), CComBSTR(typed.bstrVal));
+    ASSERT_EQ(S_OK, value->put_nodeTypedValue(CComVariant(true)));
+    EXPECT_EQ(L"<VALUE>-1</VALUE>", XmlOf(value));
+}
+
+}  // namespace
