@@ -67,10 +67,22 @@
 <xsl:template name="number">
   <xsl:param name="text"/>
   <xsl:choose>
-    <xsl:when test="string-length($text) &gt; 0 and translate($text, '0123456789', '') = '' and number($text) &lt;= 2147483647">
-      <xsl:value-of select="number($text)"/>
+    <xsl:when test="string-length($text) &gt; 0 and string-length($text) &lt;= 10 and translate($text, '0123456789', '') = ''
+                    and number($text) &lt;= 2147483647">
+      <xsl:call-template name="without-leading-zeros"><xsl:with-param name="digits" select="$text"/></xsl:call-template>
     </xsl:when>
     <xsl:otherwise>-1</xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- Written from the digits themselves: the number's own text form may use an exponent. -->
+<xsl:template name="without-leading-zeros">
+  <xsl:param name="digits"/>
+  <xsl:choose>
+    <xsl:when test="starts-with($digits, '0') and string-length($digits) &gt; 1">
+      <xsl:call-template name="without-leading-zeros"><xsl:with-param name="digits" select="substring($digits, 2)"/></xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise><xsl:value-of select="$digits"/></xsl:otherwise>
   </xsl:choose>
 </xsl:template>
 
