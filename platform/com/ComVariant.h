@@ -11,6 +11,8 @@ struct ComOutOfMemory {
     HRESULT hr = E_OUTOFMEMORY;
 };
 
+// Constructors and assignments that copy (a text, a VARIANT, an array) leave VT_ERROR with the failure
+// when the copy fails, and raise ComOutOfMemory as well when memory ran out.
 class CComVariant : public VARIANT {
 public:
     CComVariant() noexcept { VariantInit(this); }

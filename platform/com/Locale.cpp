@@ -28,9 +28,9 @@ const LocaleInfo* FindLocale(LCID lcid)
         if (info.lcid == language)
             return &info;
     }
-    // A primary language without sublanguage names that language's main locale.
-    if (language != LOCALE_INVARIANT && language == PRIMARYLANGID(language)) {
-        const LCID main = MAKELANGID(language, kSublanguageDefault);
+    // A primary language alone, or another country of a known language, takes that language's main locale.
+    if (language != LOCALE_INVARIANT && PRIMARYLANGID(language) != LOCALE_NEUTRAL) {
+        const LCID main = MAKELANGID(PRIMARYLANGID(language), kSublanguageDefault);
         for (const LocaleInfo& info : kLocales) {
             if (info.lcid == main)
                 return &info;

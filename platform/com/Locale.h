@@ -38,7 +38,8 @@ struct LocaleInfo {
 };
 
 // Known: 0x409 English (United States), 0x809 English (United Kingdom), 0x407 German (Germany),
-// 0x40C French (France) and 0x7F invariant; a primary language alone (9, 7, 0xC) names its main locale.
+// 0x40C French (France) and 0x7F invariant; a primary language alone (9, 7, 0xC), or another country of
+// one of these languages (0xC07 German (Austria)), takes the language's main locale.
 // The sort bits above the language id are ignored.
 // The locale that lcid names after default resolution; an unknown locale falls back to the user's
 // (and an unknown user locale to 0x409).

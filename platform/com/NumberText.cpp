@@ -55,13 +55,18 @@ bool MultiplyByPow10(UInt128 value, int exponent, UInt128* result)
     return true;
 }
 
+// The nearest double; beyond the range an infinity, below it zero.
 double DoubleFromDigits(bool negative, const std::string& digits, long exponent)
 {
     if (digits.empty())
         return 0.0;
     std::string text = digits + "e" + std::to_string(exponent);
     double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        const long magnitude = static_cast<long>(digits.size()) + exponent;
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
     return negative ? -value : value;
 }
 

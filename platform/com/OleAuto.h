@@ -8,9 +8,38 @@
 //  - R8 to text uses 15 significant digits, R4 7; the shortest form of those digits, exponent written
 //    as "E+NN"/"E-NN" when the number is below 1e-5 or has more integer digits than shown.
 //  - Infinity and NaN have no text: conversion to text gives the locale-free "1.#INF", "-1.#INF", "1.#QNAN".
-//  - Dates: text in the locale's short date (0x409 "M/d/yyyy", 0x407 "dd.MM.yyyy") followed by
-//    " h:mm:ss AM/PM" (0x409) or " HH:mm:ss" (0x407) when there is a time of day; a date of day 0 with a
-//    time shows only the time. Reading accepts the same forms and ISO "yyyy-mm-dd[ hh:mm[:ss]]".
+//  - Dates: text in the locale's short date (0x409 "M/d/yyyy", 0x407 "dd.MM.yyyy"; "yyyy" always shows
+//    four digits) followed by " h:mm:ss AM/PM" (0x409) or " HH:mm:ss" (0x407) when there is a time of day;
+//    a date of day 0 with a time shows only the time. The time rounds to the nearest second.
+//    VAR_DATEVALUEONLY / VAR_TIMEVALUEONLY show only that part. Reading accepts the locale's date (day and
+//    month of one or two digits, a year of 1 to 4 digits; two-digit years 00-29 are 2000-2029, 30-99
+//    1930-1999), an optional time "h:mm[:ss]" with optional AM/PM, a time alone (day 0), and ISO
+//    "yyyy-mm-dd[ hh:mm[:ss]]" (also with 'T' before the time). A plain number is no date
+//    (DISP_E_TYPEMISMATCH). Years 100 to 9999 (DATE -657434 to 2958465.99999): numbers outside give
+//    DISP_E_OVERFLOW into DATE, and VarBstrFromDate answers E_INVALIDARG for them.
+//  - Negative dates: the integer part counts days back from day 0, the fraction is the time of day counted
+//    away from day 0 (-1.25 is 1899-12-29 06:00, -0.5 is 1899-12-30 12:00).
+//  - Text to number: white space around, a sign, digits with the locale's thousands separator anywhere in
+//    the integer part (so German "1.5" is 15), the locale's decimal separator, an exponent "e"/"E" with an
+//    optional sign. Nothing else (no hexadecimal, currency signs or parentheses); an empty text is no number.
+//  - Text to BOOL: "True"/"False" in any case (white space around allowed), else a number (non-zero is
+//    VARIANT_TRUE).
+//  - BOOL to an unsigned type gives the value's bits (VARIANT_TRUE into UI1 is 255, into UI4 0xFFFFFFFF);
+//    to signed types and reals -1 / 0.
+//  - R4/R8/DATE into CY and DECIMAL: the value as shown with 15 (R4: 7) significant digits, so 0.1 is
+//    exactly 0.1; then rounded half to even to 4 decimals (CY) or into the 96-bit mantissa (DECIMAL).
+//    Into integers the binary value itself rounds half to even.
+//  - CY and DECIMAL to text: the digits with the locale's decimal separator, trailing fraction zeros
+//    removed; DECIMAL reads 29 significant digits exactly and rounds further fraction digits half to even.
+//  - The FromDisp forms answer DISP_E_TYPEMISMATCH for a null object or a default value that is again an
+//    object; the object's own failure is handed on.
+//  - VarCmp: VT_NULL on either side gives VARCMP_NULL; numbers (including VT_BOOL -1/0, VT_EMPTY as 0,
+//    CY, DECIMAL, DATE) compare by value; two texts (VT_EMPTY as the empty text) by CompareString with the
+//    NORM_ flags; a number sorts before a text; objects compare by their default value; arrays and
+//    VT_ERROR give DISP_E_TYPEMISMATCH; a NaN gives VARCMP_NULL.
+//  - CompareString (any locale): letters by their base letter (Latin-1 accents fold to it), then by
+//    accent, then lower case before upper case; symbols before digits before letters; at equal base
+//    letters the shorter text first. NORM_IGNORECASE, NORM_IGNORENONSPACE, NORM_IGNORESYMBOLS honoured.
 #include "Unknown.h"
 #include "Variant.h"
 

@@ -213,6 +213,8 @@ HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT
 {
     RETURN_HR_IF(E_INVALIDARG, dest == nullptr || src == nullptr);
     RETURN_HR_IF(DISP_E_BADVARTYPE, !IsValidVariantType(src->vt) || !IsValidTarget(vt));
+    if (dest == src && src->vt == vt)
+        return S_OK;
     VARIANT value;
     RETURN_IF_FAILED(DereferenceVariant(src, &value));
     VARIANT fresh;

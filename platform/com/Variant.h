@@ -165,10 +165,29 @@ constexpr ULONG VAR_TIMEVALUEONLY = 0x00000001u;
 constexpr ULONG VAR_DATEVALUEONLY = 0x00000002u;
 
 void VariantInit(VARIANT* v);
+// Releases what v owns (text, array, interface; a VT_BYREF VARIANT owns nothing) and makes it VT_EMPTY.
+// DISP_E_BADVARTYPE for an unknown type and DISP_E_ARRAYISLOCKED for a locked array: v is then unchanged.
 HRESULT VariantClear(VARIANT* v);
 // Deep copy: texts are duplicated, arrays copied, interfaces AddRef'ed. dest is cleared first.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // As VariantCopy, but a VT_BYREF source is copied as the value it points to.
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
+// Changes src into type vt and stores the result in dest (dest == src allowed). The conversions are
+// those of the Var<To>From<From> family (OleAuto.h), with the locale lcid (VariantChangeType: the user's).
+//  - A failed change leaves dest unchanged. dest's old content is released on success.
+//  - A VT_BYREF source is read through its reference; a target with VT_BYREF is DISP_E_BADVARTYPE, as is
+//    a type the VARIANT cannot hold (VT_VARIANT alone, unknown numbers).
+//  - Arrays change only into their own type: a scalar to an array, an array to a scalar, an array to an
+//    array of another element type give DISP_E_TYPEMISMATCH (callers run their own element-wise rules).
+//  - VT_NULL changes into nothing but VT_NULL (DISP_E_TYPEMISMATCH). VT_EMPTY becomes 0, the empty text,
+//    VARIANT_FALSE or day 0; every scalar can become VT_EMPTY; only VT_EMPTY can become VT_NULL.
+//  - VT_ERROR changes into no other type. VT_UNKNOWN and VT_DISPATCH change into each other by
+//    QueryInterface.
+//  - A VT_DISPATCH source (or a VT_UNKNOWN one that answers IDispatch) gives its default value (Invoke of
+//    DISPID_VALUE with DISPATCH_PROPERTYGET), which is then converted; VARIANT_NOVALUEPROP refuses that
+//    with DISP_E_TYPEMISMATCH, and a default value that is again an object is refused the same way.
+//  - VT_BOOL to text gives "-1"/"0" (any non-zero value is "-1"), with VARIANT_ALPHABOOL "True"/"False".
+//  - VT_INT and VT_UINT convert as VT_I4 and VT_UI4; VT_I8 and VT_UI8 are reachable both ways.
+//  - Text to VT_DATE accepts only date or time texts (VarDateFromStr); a plain number text is refused.
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
 HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags, VARTYPE vt);

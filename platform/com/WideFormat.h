@@ -3,6 +3,12 @@
 // narrow one, %c a wide character; %d %i %u %x %X %o %e %E %f %g %G %p %%, flags "-+ #0", width and
 // precision (also "*"), and the size prefixes h, l, ll, I64, z. The output is bounded by the room and
 // never overflows it. Formats are always the system's own literals; outside text is only an argument.
+//  - "l" is the platform's long: 32 bits (%ld takes a LONG); "ll" and "I64" take 64 bits.
+//  - %hs reads a narrow UTF-8 text, %hc a narrow character; a null text shows "(null)".
+//  - %p writes the pointer as upper-case hexadecimal digits of its full width, without prefix.
+//  - Numbers are written as the C library does ("%e" with a two-digit exponent).
+//  - Any other placeholder (%n included) is a bad format.
+//  - The va_list forms work on a copy of args, so a caller may format again with the same list.
 #include <cstdarg>
 #include <string>
 
@@ -13,10 +19,11 @@
 int FormatWide(wchar_t* buffer, size_t room, const wchar_t* format, ...);
 int FormatWideV(wchar_t* buffer, size_t room, const wchar_t* format, va_list args);
 
-// The whole formatted text.
+// The whole formatted text; the empty text for a bad format.
 std::wstring FormatWideString(const wchar_t* format, ...);
 
 // The platform's _snwprintf: -1 when the text does not fit (the buffer then holds room characters,
-// unterminated, as the platform leaves it), else the count written.
+// unterminated, as the platform leaves it), else the count written. A text of exactly room characters
+// is written whole without terminator and answers room. -1 for a bad format.
 int _snwprintf(wchar_t* buffer, size_t room, const wchar_t* format, ...);
 int _vsnwprintf(wchar_t* buffer, size_t room, const wchar_t* format, va_list args);

@@ -156,6 +156,21 @@ TEST(Conversion, TextThatIsNoNumberGivesTypeMismatch)
     }
 }
 
+TEST(Conversion, TextBeyondTheDoubleRange)
+{
+    double value = 1;
+    EXPECT_EQ(VarR8FromStr(L"1e309", LCID_ENGLISH_US, 0, &value), DISP_E_OVERFLOW);
+    EXPECT_EQ(VarR8FromStr(L"-1e400", LCID_ENGLISH_US, 0, &value), DISP_E_OVERFLOW);
+    EXPECT_EQ(VarR8FromStr(L"1e-400", LCID_ENGLISH_US, 0, &value), S_OK);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(VarR8FromStr(L"1.7976931348623157e308", LCID_ENGLISH_US, 0, &value), S_OK);
+    EXPECT_EQ(value, std::numeric_limits<double>::max());
+    FLOAT r4 = 0;
+    EXPECT_EQ(VarR4FromStr(L"1e39", LCID_ENGLISH_US, 0, &r4), DISP_E_OVERFLOW);
+    EXPECT_EQ(VarR4FromStr(L"0,5", LCID_GERMAN, 0, &r4), S_OK);
+    EXPECT_EQ(r4, 0.5f);
+}
+
 TEST(Conversion, TextToIntegerRoundsAndChecksRange)
 {
     struct Case {

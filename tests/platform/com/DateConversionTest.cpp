@@ -64,6 +64,7 @@ TEST(DateConversion, TextToDateInBothLocales)
         {LCID_ENGLISH_US, L"12/29/1899 6:00:00 AM", -1.0 - kSixHours},
         {LCID_ENGLISH_US, L"2023-03-15", 45000.0},
         {LCID_ENGLISH_US, L"2023-03-15 06:00", 45000.0 + kSixHours},
+        {LCID_ENGLISH_US, L"2023-03-15T06:00:00", 45000.0 + kSixHours},
         {LCID_ENGLISH_US, L"3/15/23", 45000.0},
         {LCID_GERMAN, L"15.03.2023", 45000.0},
         {LCID_GERMAN, L"15.3.2023 18:00:00", 45000.75},

@@ -24,6 +24,8 @@ TEST(Locale, EnglishAndGermanSeparators)
     EXPECT_EQ(Info(LCID_GERMAN, LOCALE_STHOUSAND), L".");
     EXPECT_EQ(Info(9, LOCALE_SDECIMAL), L".");
     EXPECT_EQ(Info(7, LOCALE_SDECIMAL), L",");
+    EXPECT_EQ(Info(0x0C07, LOCALE_SDECIMAL), L",") << "German (Austria) takes German";
+    EXPECT_EQ(Info(0x10407, LOCALE_SDECIMAL), L",") << "sort bits are ignored";
     EXPECT_EQ(Info(LCID_GERMAN, LOCALE_SSHORTDATE), L"dd.MM.yyyy");
     EXPECT_EQ(Info(LCID_ENGLISH_US, LOCALE_STIMEFORMAT), L"h:mm:ss tt");
     EXPECT_EQ(Info(LCID_ENGLISH_US, LOCALE_SABBREVLANGNAME), L"ENU");
