@@ -18,7 +18,9 @@ public:
         I* object = m_object.Detach();
         if (object == nullptr)
             return;
-        if (m_owner->IsCurrentThread() || !m_owner->PostCall([object] { object->Release(); }))
+        auto release = [object] { object->Release(); };
+        // An owner that dies first lets go of it while it shuts down.
+        if (m_owner->IsCurrentThread() || !m_owner->PostCall(release, release))
             object->Release();
     }
 

@@ -41,7 +41,9 @@ public:
         IUnknown* object = m_object.Detach();
         if (object == nullptr)
             return;
-        if (m_owner->IsCurrentThread() || !m_owner->PostCall([object] { object->Release(); }))
+        auto release = [object] { object->Release(); };
+        // An apartment that dies first lets go of it while it shuts down.
+        if (m_owner->IsCurrentThread() || !m_owner->PostCall(release, release))
             object->Release();
     }
     HRESULT Unmarshal(REFIID riid, void** out)
