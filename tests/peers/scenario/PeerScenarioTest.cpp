@@ -113,7 +113,9 @@ TEST_F(PeerScenarioTest, FrameOpensTheControlWhichRegistersWithTheDtm)
     EXPECT_EQ(WriteFunctionCallDocument(kOfflineFunction, L"engineering"), control->functionCall);
     EXPECT_TRUE(dtm->IsRegistered(kInvokeId));
     EXPECT_TRUE(dtm->ReceivedInitialized(kInvokeId));
-    EXPECT_NE(std::wstring::npos, control->functionsDocument.find(L"fdtOfflineParameterize"));
+    // Both documents loaded against the frame's schemas and answered the queries of a real Init.
+    EXPECT_EQ(std::to_wstring(kOfflineFunction), control->functionIdText);
+    EXPECT_EQ(L"fdtOfflineParameterize", control->applicationIdText);
 }
 
 TEST_F(PeerScenarioTest, DataSetValuesAreReadAndWritten)

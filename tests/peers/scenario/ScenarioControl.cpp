@@ -42,10 +42,21 @@ HRESULT ScenarioControl::Init(BSTR invokeIdText, BSTR functionCallText, IDtm* dt
     RETURN_HR_IF(S_FALSE, FAILED(registration->Register(invokeIdText, static_cast<IDtmActiveXControl*>(this), 0)));
     registered = true;
 
+    CComPtr<IXMLDOMDocument2> call;
+    RETURN_HR_IF(S_FALSE, m_loader.Load(functionCall, call) != S_OK);
+    functionIdText = FrameSchemaLoader::Select(call, L"FDT/FDTFunctionCall/@func:functionId");
+
     CComBSTR functions;
     CComBSTR operationPhase(kOperationPhaseDocument);
     dtm->GetFunctions(operationPhase, &functions);
     functionsDocument = functions.Str();
+    CComPtr<IXMLDOMDocument2> offered;
+    RETURN_HR_IF(E_FAIL, m_loader.Load(functionsDocument, offered) != S_OK);
+    CComPtr<IXMLDOMNode> function;
+    const std::wstring query = L"//StandardFunction[@functionId=" + functionIdText + L"]";
+    CComBSTR pattern(query);
+    if (offered->selectSingleNode(pattern, &function) == S_OK)
+        applicationIdText = FrameSchemaLoader::Select(function, L"appId:ApplicationId/@applicationId");
 
     CComPtr<IvqFdtDtmMessage> dtmMessage = Query<IvqFdtDtmMessage>(m_dtm);
     RETURN_HR_IF(S_FALSE, !dtmMessage);
@@ -137,6 +148,7 @@ HRESULT ScenarioControl::SetContainer(IUnknown* container)
     CComBSTR folder;
     RETURN_IF_FAILED(frameContainer->GetXmlSchemaPath(&folder));
     schemaFolder = folder.Str();
+    RETURN_IF_FAILED(m_loader.AddSchemas(schemaFolder));
     return S_FALSE;
 }
 

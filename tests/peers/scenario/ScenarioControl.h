@@ -11,6 +11,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComVariant.h"
+#include "tests/peers/frame/FrameSchemaLoader.h"
 
 class ScenarioControl : public ComObject<IDtmActiveXControl, IvqFdtActiveX2, IvqFdtActiveXInfo> {
 public:
@@ -68,6 +69,9 @@ public:
     std::wstring invokeId;
     std::wstring functionCall;
     std::wstring functionsDocument;
+    // Read from the documents loaded against the frame's schemas, as the real control's Init reads them.
+    std::wstring functionIdText;
+    std::wstring applicationIdText;
     LONG dtmState = 0;
     std::vector<ReceivedMessage> messages;
     bool refuseRelease = false;
@@ -75,4 +79,5 @@ public:
 
 private:
     CComPtr<IUnknown> m_dtm;
+    FrameSchemaLoader m_loader;
 };
