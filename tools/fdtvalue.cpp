@@ -37,6 +37,7 @@ struct HResultName {
 };
 
 constexpr HResultName kHResultNames[] = {
+    {S_OK, "S_OK"},
     {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
     {DISP_E_OVERFLOW, "DISP_E_OVERFLOW"},
     {DISP_E_BADVARTYPE, "DISP_E_BADVARTYPE"},
@@ -66,6 +67,17 @@ const TypeName* FindType(std::string_view name)
     return nullptr;
 }
 
+// The name alone where it is known, for the table.
+std::string HResultShortText(HRESULT hr)
+{
+    for (const HResultName& known : kHResultNames)
+        if (known.hr == hr)
+            return known.name;
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%08X", static_cast<unsigned>(hr));
+    return hex;
+}
+
 std::string HResultText(HRESULT hr)
 {
     char hex[16];
@@ -85,8 +97,10 @@ std::string Shown(const VARIANT& value)
             return "<bytes>";
         return std::to_string(SysStringLen(hex) / 2) + " bytes " + WideToUtf8(hex.m_str);
     }
+    // A BOOL reads better as True/False than as the number it stands for.
+    const ULONG flags = value.vt == VT_BOOL ? VARIANT_ALPHABOOL : 0;
     CComVariant text;
-    if (FAILED(ChangeFdtVariantType(&text, &value, VT_BSTR, 0, VARIANT_ALPHABOOL)))
+    if (FAILED(ChangeFdtVariantType(&text, &value, VT_BSTR, 0, flags)))
         return "<no text>";
     return "\"" + WideToUtf8(text.bstrVal) + "\"";
 }
@@ -118,12 +132,12 @@ int ConvertOne(const TypeName& type, const std::string& utf8Text)
 
 void DemoTable(LCID lcid, const char* localeName)
 {
-    static const wchar_t* const texts[] = {L"12.5", L"12,5", L"", L"True", L"0AFF", L"abc"};
+    static const wchar_t* const texts[] = {L"12.5", L"12,5", L"-7", L"", L"True", L"0AFF", L"abc"};
     static const char* const types[] = {"i4", "r8", "bool", "bytes"};
     SetUserDefaultLCID(lcid);
     std::printf("\n%s (0x%04X)\n%-8s", localeName, static_cast<unsigned>(lcid), "text");
     for (const char* name : types)
-        std::printf(" | %-28s", name);
+        std::printf(" | %-20s", name);
     std::printf("\n");
     for (const wchar_t* text : texts) {
         std::printf("%-8s", ("\"" + WideToUtf8(std::wstring_view(text)) + "\"").c_str());
@@ -131,7 +145,7 @@ void DemoTable(LCID lcid, const char* localeName)
             CComVariant source(text);
             CComVariant result;
             const HRESULT hr = ChangeFdtVariantType(&result, &source, FindType(name)->type);
-            std::printf(" | %-28s", SUCCEEDED(hr) ? Shown(result).c_str() : HResultText(hr).c_str());
+            std::printf(" | %-20s", SUCCEEDED(hr) ? Shown(result).c_str() : HResultShortText(hr).c_str());
         }
         std::printf("\n");
     }

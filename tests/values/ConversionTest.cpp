@@ -345,6 +345,27 @@ TEST(ArrayToScalar, FirstElementAtTheLowerBounds)
     EXPECT_EQ(TextOf(word), L"first");
 }
 
+TEST(ArrayToScalar, FirstInterfaceIsHeldOnceByTheResult)
+{
+    CComPtr<NumberObject> object = MakeComObject<NumberObject>(9);
+    {
+        CComVariant dispatches = ArrayWithBounds(VT_DISPATCH, {{1, 0}});
+        const LONG first[] = {0};
+        ASSERT_EQ(SafeArrayPutElement(dispatches.parray, first, static_cast<IDispatch*>(object)), S_OK);
+        CComVariant single;
+        ASSERT_EQ(ChangeFdtVariantType(&single, &dispatches, VT_DISPATCH), S_OK);
+        EXPECT_EQ(single.vt, VT_DISPATCH);
+        EXPECT_EQ(object->ReferenceCount(), 3u);
+        CComVariant number;
+        ASSERT_EQ(ChangeFdtVariantType(&number, &dispatches, VT_I4), S_OK);
+        EXPECT_EQ(number.lVal, 9);
+        EXPECT_EQ(object->ReferenceCount(), 3u);
+        ASSERT_EQ(ChangeFdtVariantType(&dispatches, &dispatches, VT_DISPATCH), S_OK);
+        EXPECT_EQ(object->ReferenceCount(), 3u);
+    }
+    EXPECT_EQ(object->ReferenceCount(), 1u);
+}
+
 TEST(ArrayToScalar, Failures)
 {
     CComVariant missing;
@@ -364,8 +385,8 @@ TEST(ArrayToScalar, Failures)
     EXPECT_EQ(words.vt, VT_ARRAY | VT_BSTR);
     EXPECT_EQ(TextAt(words, {0}), L"abc");
 
-    // A VARIANT element is not a table source.
-    CComVariant variants = VariantVector({CComVariant(1)});
+    // A VARIANT element is not a table source; the fetched copy is released all the same.
+    CComVariant variants = VariantVector({CComVariant(L"1")});
     EXPECT_EQ(ChangeFdtVariantType(&result, &variants, VT_I4), DISP_E_TYPEMISMATCH);
 }
 

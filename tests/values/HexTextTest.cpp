@@ -54,7 +54,11 @@ TEST(ByteArrayToHexBSTR, RefusedSources)
     EXPECT_EQ(ByteArrayToHexBSTR(&cases[0].source, nullptr, true), E_POINTER);
 }
 
-TEST(HexBSTRToByteArray, EveryByteRoundTripsInEitherCase)
+// Hexadecimal text is the same in every locale.
+class HexRoundTrip : public BothLocales {};
+VALUES_IN_BOTH_LOCALES(HexRoundTrip);
+
+TEST_P(HexRoundTrip, EveryByteInEitherCase)
 {
     CComVariant bytes;
     bytes.vt = VT_ARRAY | VT_UI1;

@@ -1,6 +1,8 @@
 // Formatting into new texts and stripping characters.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "FDT_Toolkit/values/FdtText.h"
 #include "ValueTestSupport.h"
 
@@ -23,9 +25,11 @@ TEST(FormatFdtBSTR, TextsLongerThanTheFirstRoom)
     const std::wstring name(590, L'n');
     CComBSTR argument(name);
     CComBSTR text;
-    ASSERT_EQ(FormatFdtBSTR(&text, L"<%s>%06u", argument.m_str, 42u), S_OK);
+    const wchar_t* format = L"[%s] %06u;";
+    ASSERT_EQ(std::wcslen(format), 10u);
+    ASSERT_EQ(FormatFdtBSTR(&text, format, argument.m_str, 42u), S_OK);
     EXPECT_EQ(text.Length(), 600u);
-    EXPECT_EQ(text.Str(), L"<" + name + L">000042");
+    EXPECT_EQ(text.Str(), L"[" + name + L"] 000042;");
 
     for (const size_t length : {size_t{521}, size_t{522}, size_t{5000}}) {
         CComBSTR exact;
@@ -49,6 +53,17 @@ TEST(FormatFdtBSTR, PlatformRulesForWideText)
     ASSERT_EQ(FormatFdtBSTR(&empty, L""), S_OK);
     ASSERT_NE(empty.m_str, nullptr);
     EXPECT_EQ(empty.Length(), 0u);
+}
+
+// Queries and keys are built with these texts, so numbers never take the user's separator.
+class FormatInLocale : public BothLocales {};
+VALUES_IN_BOTH_LOCALES(FormatInLocale);
+
+TEST_P(FormatInLocale, NumbersIgnoreTheUserLocale)
+{
+    CComBSTR text;
+    ASSERT_EQ(FormatFdtBSTR(&text, L"%.2f|%g|%d", 1.5, 0.25, 12345), S_OK);
+    EXPECT_EQ(text.Str(), L"1.50|0.25|12345");
 }
 
 TEST(FormatFdtBSTR, MissingHolderOrFormat)
