@@ -329,14 +329,12 @@ TEST(Conversion, CurrencyAndDecimalRoundTripThroughText)
             ASSERT_EQ(VarBstrFromDec(&decimal, lcid, 0, &text), S_OK);
             DECIMAL back{};
             ASSERT_EQ(VarDecFromStr(text, lcid, 0, &back), S_OK) << text.Str();
-            LONG order = 0;
             double a = 0;
             double b = 0;
             VarR8FromDec(&decimal, &a);
             VarR8FromDec(&back, &b);
             EXPECT_EQ(a, b) << text.Str();
             EXPECT_EQ(back.Lo64 == 0 && back.Hi32 == 0, decimal.Lo64 == 0 && decimal.Hi32 == 0);
-            (void)order;
         }
     }
 }

@@ -227,3 +227,77 @@ TEST(VariantChangeType, DateFromTextAndNumbers)
     ASSERT_EQ(VariantChangeType(&dest, &dest, 0, VT_BSTR), S_OK);
     EXPECT_TRUE(dest == CComVariant(L"3/15/2023 6:00:00 AM"));
 }
+
+TEST(VariantChangeType, EveryNumericFamilyReadsTextInBothLocales)
+{
+    struct Locale {
+        LCID lcid;
+        const wchar_t* twelveAndAHalf;
+        const wchar_t* thousand;
+    };
+    const Locale locales[] = {{LCID_ENGLISH_US, L"12.5", L"1,000"}, {LCID_GERMAN, L"12,5", L"1.000"}};
+    struct Target {
+        VARTYPE vt;
+        double fromHalf;  // what "12.5" becomes
+        bool small;  // cannot hold 1000
+        bool isUnsigned;
+    };
+    const Target targets[] = {{VT_I1, 12, true, false},    {VT_UI1, 12, true, true},   {VT_I2, 12, false, false},
+                              {VT_UI2, 12, false, true},   {VT_I4, 12, false, false},  {VT_UI4, 12, false, true},
+                              {VT_I8, 12, false, false},   {VT_UI8, 12, false, true},  {VT_INT, 12, false, false},
+                              {VT_UINT, 12, false, true},  {VT_R4, 12.5, false, false}, {VT_R8, 12.5, false, false},
+                              {VT_CY, 12.5, false, false}, {VT_DECIMAL, 12.5, false, false}};
+    for (const Locale& locale : locales) {
+        for (const Target& target : targets) {
+            CComVariant text(locale.twelveAndAHalf);
+            CComVariant value;
+            ASSERT_EQ(VariantChangeTypeEx(&value, &text, locale.lcid, 0, target.vt), S_OK) << target.vt;
+            CComVariant real;
+            ASSERT_EQ(VariantChangeTypeEx(&real, &value, locale.lcid, 0, VT_R8), S_OK);
+            EXPECT_EQ(real.dblVal, target.fromHalf) << target.vt << " " << locale.lcid;
+
+            CComVariant thousand(locale.thousand);
+            EXPECT_EQ(VariantChangeTypeEx(&value, &thousand, locale.lcid, 0, target.vt),
+                      target.small ? DISP_E_OVERFLOW : S_OK)
+                << target.vt;
+            CComVariant minus(L"-1");
+            EXPECT_EQ(VariantChangeTypeEx(&value, &minus, locale.lcid, 0, target.vt),
+                      target.isUnsigned ? DISP_E_OVERFLOW : S_OK)
+                << target.vt;
+            CComVariant word(L"twelve");
+            EXPECT_EQ(VariantChangeTypeEx(&value, &word, locale.lcid, 0, target.vt), DISP_E_TYPEMISMATCH);
+        }
+    }
+}
+
+TEST(VariantChangeType, EveryFamilyWritesTextInBothLocales)
+{
+    CY currency;
+    currency.int64 = 12500;
+    CComVariant decimal;
+    ASSERT_EQ(VarDecFromStr(L"1.25", LCID_ENGLISH_US, 0, &decimal.decVal), S_OK);
+    decimal.vt = VT_DECIMAL;
+    struct Case {
+        CComVariant value;
+        const wchar_t* english;
+        const wchar_t* german;
+    };
+    const Case cases[] = {
+        {CComVariant(1.25), L"1.25", L"1,25"},
+        {CComVariant(1.25f), L"1.25", L"1,25"},
+        {CComVariant(currency), L"1.25", L"1,25"},
+        {decimal, L"1.25", L"1,25"},
+        {CComVariant(45000.25, VT_DATE), L"3/15/2023 6:00:00 AM", L"15.03.2023 06:00:00"},
+        {CComVariant(-1234567), L"-1234567", L"-1234567"},
+        {CComVariant(static_cast<ULONGLONG>(1234567)), L"1234567", L"1234567"},
+        {CComVariant(true), L"-1", L"-1"},
+    };
+    for (const Case& c : cases) {
+        CComVariant english;
+        CComVariant german;
+        ASSERT_EQ(VariantChangeTypeEx(&english, &c.value, LCID_ENGLISH_US, 0, VT_BSTR), S_OK);
+        ASSERT_EQ(VariantChangeTypeEx(&german, &c.value, LCID_GERMAN, 0, VT_BSTR), S_OK);
+        EXPECT_TRUE(english == CComVariant(c.english)) << WideToUtf8(english.bstrVal);
+        EXPECT_TRUE(german == CComVariant(c.german)) << WideToUtf8(german.bstrVal);
+    }
+}
