@@ -142,8 +142,8 @@ TEST(DomDocumentTest, ChildEditsKeepTheTreeConsistent)
     CComPtr<IXMLDOMNode> root = SelectOne(document, L"R");
     CComPtr<IXMLDOMNode> a = SelectOne(root, L"a");
     CComPtr<IXMLDOMNode> c = SelectOne(root, L"c");
-    CComPtr<IXMLDOMNode> result;
-    ASSERT_EQ(S_OK, root->insertBefore(c, CComVariant(static_cast<IUnknown*>(a)), &result));
+    CComPtr<IXMLDOMNode> inserted;
+    ASSERT_EQ(S_OK, root->insertBefore(c, CComVariant(static_cast<IUnknown*>(a)), &inserted));
     EXPECT_EQ(L"<R><c/><a/><b/></R>", XmlOf(root));
 
     CComPtr<IXMLDOMElement> fresh;
@@ -161,14 +161,17 @@ TEST(DomDocumentTest, ChildEditsKeepTheTreeConsistent)
 
     CComPtr<IXMLDOMNode> clone;
     ASSERT_EQ(S_OK, root->cloneNode(VARIANT_TRUE, &clone));
-    ASSERT_EQ(S_OK, root->appendChild(clone, &result));
+    CComPtr<IXMLDOMNode> appended;
+    ASSERT_EQ(S_OK, root->appendChild(clone, &appended));
     EXPECT_EQ(L"<R><n/><b/><R><n/><b/></R></R>", XmlOf(root));
 
     // A node cannot go below itself.
-    EXPECT_TRUE(FAILED(clone->appendChild(root, &result)));
+    CComPtr<IXMLDOMNode> refused;
+    EXPECT_TRUE(FAILED(clone->appendChild(root, &refused)));
+    EXPECT_EQ(nullptr, refused.p);
     // A child of another parent is not removed here.
     CComPtr<IXMLDOMNode> inner = SelectOne(clone, L"b");
-    EXPECT_EQ(E_INVALIDARG, root->removeChild(inner, &result));
+    EXPECT_EQ(E_INVALIDARG, root->removeChild(inner, &refused));
 }
 
 TEST(DomDocumentTest, AttributesAreReadAddedAndReplacedByName)
@@ -195,7 +198,9 @@ TEST(DomDocumentTest, AttributesAreReadAddedAndReplacedByName)
     CComPtr<IXMLDOMAttribute> added;
     ASSERT_EQ(S_OK, document->createAttribute(CComBSTR(L"access"), &added));
     ASSERT_EQ(S_OK, added->put_nodeTypedValue(CComVariant(1.5)));
-    ASSERT_EQ(S_OK, attributes->setNamedItem(added, &old));
+    CComPtr<IXMLDOMNode> nothingReplaced;
+    ASSERT_EQ(S_OK, attributes->setNamedItem(added, &nothingReplaced));
+    EXPECT_EQ(nullptr, nothingReplaced.p);
     EXPECT_EQ(L"<V ID=\"7\" name=\"n\" access=\"1.5\"/>", XmlOf(variable));
 
     CComVariant elementValue;
