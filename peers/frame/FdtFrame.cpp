@@ -121,7 +121,8 @@ HRESULT FdtFrame::RequestClose(BSTR invokeId, VARIANT_BOOL* accepted)
     RETURN_HR_IF(E_POINTER, accepted == nullptr);
     *accepted = VARIANT_FALSE;
     m_steps.push_back(L"RequestClose");
-    if (!m_control || invokeId == nullptr || m_invokeId != std::wstring(invokeId, SysStringLen(invokeId)))
+    if (!m_control || m_invokeId.empty() || invokeId == nullptr ||
+        m_invokeId != std::wstring(invokeId, SysStringLen(invokeId)))
         return S_OK;
     *accepted = VARIANT_TRUE;
     if (m_closePending)

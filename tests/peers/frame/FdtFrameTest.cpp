@@ -158,6 +158,10 @@ TEST_F(FdtFrameTest, OpeningStopsAtTheFirstFailure)
 TEST_F(FdtFrameTest, InitAnswersArePassedOn)
 {
     ASSERT_EQ(S_OK, frame.CreateControl(Factory()));
+    // Before Init the user interface has no invoke id, so no close request can name it.
+    VARIANT_BOOL accepted = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, frame.RequestClose(CComBSTR(L""), &accepted));
+    EXPECT_EQ(VARIANT_FALSE, accepted);
     userInterface->initAnswer = VARIANT_FALSE;
     userInterface->initResult = S_FALSE;
     VARIANT_BOOL initialised = VARIANT_TRUE;
