@@ -161,10 +161,10 @@
       <xsl:call-template name="event-call"><xsl:with-param name="id" select="@ID"/><xsl:with-param name="event" select="'NavigateTo'"/></xsl:call-template>
     </xsl:attribute>
     <img src="res:/CUS/#234" width="16" height="16" alt=""/>
-    <xsl:text> </xsl:text>
+    <xsl:text>&#160;</xsl:text>
     <b><xsl:call-template name="label-text"/></b>
   </button>
-  <xsl:text> </xsl:text>
+  <xsl:text>&#160;</xsl:text>
 </xsl:template>
 
 <xsl:template name="control-height">
@@ -240,7 +240,7 @@
     <p>
       <button type="button" class="title" id="{@ID}" name="{@name}" title="{@help}">
         <img src="res:/CUS/#235" width="16" height="16" alt=""/>
-        <xsl:text> </xsl:text>
+        <xsl:text>&#160;</xsl:text>
         <b><xsl:call-template name="label-text"/></b>
       </button>
     </p>

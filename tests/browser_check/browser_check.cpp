@@ -51,6 +51,7 @@ constexpr Page kPages[] = {
     {"device", "resources/html/205.xsl", "tests/fixtures/pages/device_page.xml"},
     {"groups", "resources/html/205.xsl", "tests/fixtures/pages/groups_page.xml"},
     {"offline", "resources/html/228.xsl", "tests/fixtures/pages/device_page.xml"},
+    {"single", "resources/html/205.xsl", "tests/fixtures/pages/edit_display.xml"},
 };
 
 // A script string that no page text can end early.

@@ -74,6 +74,11 @@
     return false;
   }
 
+  // Submissions the page did not refuse: each of them would have reloaded the page.
+  function leaks() {
+    return submits.filter(function (s) { return !s.prevented; });
+  }
+
   function describeCalls() {
     return JSON.stringify(calls);
   }
@@ -217,7 +222,7 @@
     },
     function () { return "wait 300"; },
     function () {
-      check("input: Enter does not submit the form", submits.length === 0 && document.activeElement === byId("500001"),
+      check("input: Enter does not submit the form", leaks().length === 0 && document.activeElement === byId("500001"),
             JSON.stringify(submits));
       return "click " + blankSpot();
     },
@@ -228,7 +233,7 @@
     },
     function () {
       check("bit check box: click calls OnChange with its key", hasCall(35, "OnChange") && byId("500006").checked, describeCalls());
-      check("device page: not a single submit after every click and key", submits.length === 0, JSON.stringify(submits));
+      check("device page: not a single submit after every click and key", leaks().length === 0, JSON.stringify(submits));
       // Show the status pictures as the control sets them, so the screenshot shows them too.
       var shown = { "500001": 224, "500002": 222, "500003": 223, "500007": 230, "500015": 221 };
       for (var id in shown)
@@ -268,6 +273,16 @@
       return "screenshot offline_table";
     },
     function () {
+      // With a single text field, Enter submits a form of its own accord unless the form refuses.
+      showPage("single");
+      check("single-field page: one text field", document.querySelectorAll("input:not([type])").length === 1);
+      return "click " + centre(byId("500000"));
+    },
+    function () { return "key Enter"; },
+    function () { return "wait 300"; },
+    function () {
+      check("single-field page: Enter does not submit the form", leaks().length === 0, JSON.stringify(submits));
+      check("single-field page: Enter calls OnChange", hasCall(120, "OnChange"), describeCalls());
       showPage("groups");
       return "wait 300";
     },
@@ -287,7 +302,7 @@
     },
     function () {
       check("no script errors on any page", scriptErrors.length === 0, scriptErrors.join("; "));
-      check("no form submitted on any page", submits.length === 0, JSON.stringify(submits));
+      check("no form submitted on any page", leaks().length === 0, JSON.stringify(submits));
       return "done";
     }
   ];

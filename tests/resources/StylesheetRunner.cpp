@@ -22,6 +22,30 @@ using StylesheetPtr = std::unique_ptr<xsltStylesheet, StylesheetFree>;
 // Page documents and stylesheets come from the module; nothing is fetched from outside.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
 
+bool WhitespaceOnly(const xmlChar* text)
+{
+    for (; text && *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
+            return false;
+    return true;
+}
+
+// The document loader drops every whitespace-only text node; so does this, so that a stylesheet
+// relying on one fails here as it would in the module.
+void DropWhitespaceText(xmlNode* node)
+{
+    for (xmlNode* child = node->children; child;) {
+        xmlNode* next = child->next;
+        if (child->type == XML_TEXT_NODE && WhitespaceOnly(child->content)) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        } else if (child->type == XML_ELEMENT_NODE) {
+            DropWhitespaceText(child);
+        }
+        child = next;
+    }
+}
+
 StylesheetResult Apply(const std::string& stylesheetPath, xmlDoc* rawDocument)
 {
     DocumentPtr document(rawDocument);
@@ -30,6 +54,8 @@ StylesheetResult Apply(const std::string& stylesheetPath, xmlDoc* rawDocument)
     DocumentPtr stylesheetDocument(xmlReadFile(stylesheetPath.c_str(), nullptr, kParseOptions));
     if (!stylesheetDocument)
         return {false, "stylesheet does not parse: " + stylesheetPath};
+    DropWhitespaceText(reinterpret_cast<xmlNode*>(stylesheetDocument.get()));
+    DropWhitespaceText(reinterpret_cast<xmlNode*>(document.get()));
     StylesheetPtr stylesheet(xsltParseStylesheetDoc(stylesheetDocument.get()));
     if (!stylesheet)
         return {false, "stylesheet does not compile: " + stylesheetPath};
