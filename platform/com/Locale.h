@@ -1,4 +1,5 @@
 #pragma once
+// Simplified: a fixed table without user overrides; the settings are process-wide.
 // Locales: a small table (at least 0x409 English, 0x407 German); LCID 0, LOCALE_USER_DEFAULT and
 // LOCALE_SYSTEM_DEFAULT resolve to a user and a system locale that tests can set.
 #include "ComTypes.h"

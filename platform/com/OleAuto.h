@@ -4,6 +4,9 @@
 // is no number gives DISP_E_TYPEMISMATCH. Text conversions use the locale's decimal and thousands
 // separators. The FromDisp forms read the object's default value (DISPID_VALUE) and convert that.
 //
+// Simplified: the Gregorian calendar only (VARIANT_CALENDAR_HIJRI and VARIANT_LOCALBOOL change nothing),
+// no user overrides, no currency symbols or hexadecimal in number texts.
+//
 // Choices where the platform's answer is its own (written once here):
 //  - R8 to text uses 15 significant digits, R4 7; the shortest form of those digits, exponent written
 //    as "E+NN"/"E-NN" when the number is below 1e-5 or has more integer digits than shown.

@@ -1,4 +1,6 @@
 #pragma once
+// Simplified: arrays always own their memory (no FADF_AUTO/FADF_STATIC data of the caller), no VT_RECORD,
+// and the lock count is for one thread at a time.
 // SAFEARRAY calls. Dimensions are numbered from 1; elements of type VT_BSTR and VT_VARIANT are deep-copied
 // by GetElement/PutElement and interfaces AddRef'ed.
 #include "Variant.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Simplified: no %S, %C, %ws, %n or positional arguments (the system's formats use none).
 // Wide formatting with the platform's rules: in a wide format %s and %ls take a wide string, %hs a
 // narrow one, %c a wide character; %d %i %u %x %X %o %e %E %f %g %G %p %%, flags "-+ #0", width and
 // precision (also "*"), and the size prefixes h, l, ll, I64, z. The output is bounded by the room and
