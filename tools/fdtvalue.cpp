@@ -211,6 +211,10 @@ int main(int argc, char** argv)
         if (arguments.size() == 1 && arguments[0] == "--demo")
             return Demo();
 
+        for (const std::string& argument : arguments)
+            if (argument == "--demo" || argument == "--help" || argument == "-h")
+                return UsageError((argument + " takes no other arguments").c_str());
+
         LCID lcid = LCID_ENGLISH_US;
         std::vector<std::string> positional;
         for (size_t i = 0; i < arguments.size(); ++i) {
