@@ -117,6 +117,18 @@ public:
     HRESULT SetDisplay(IUnknown* control, const std::wstring& menuDocument);
     HRESULT SendMenuDocument(const std::wstring& invokeId, ULONG messageId = 0x4E20);
     HRESULT SetLanguage(LCID language);  // every registered control gets 0x2700
+    HRESULT SetAccessState(const std::wstring& invokeId, LONG state)  // 0x2705; 1 locks the displays
+    {
+        return SendMessageToControl(invokeId, 0x2705, CComVariant(static_cast<int>(state)));
+    }
+    HRESULT EnableDisplays(const std::wstring& invokeId, bool enable)  // 0x270A
+    {
+        return SendMessageToControl(invokeId, 0x270A, CComVariant(enable));
+    }
+    HRESULT SendSchemaPath(const std::wstring& invokeId, const std::wstring& folder)  // 0x2709
+    {
+        return SendMessageToControl(invokeId, 0x2709, CComVariant(folder.c_str()));
+    }
     HRESULT NotifyDataSetChanged(ULONG parameterId);       // 0x2702 [id, data-set value]
     HRESULT NotifyStatusChanged(ULONG parameterId);        // 0x270B [id, VT_UI4 status]
     HRESULT NotifyOnlineValueChanged(ULONG parameterId);   // 0x270E [id, online value]
