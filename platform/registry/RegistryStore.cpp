@@ -1,0 +1,84 @@
+#include "RegistryStore.h"
+
+#include <cwctype>
+
+RegistryStore& RegistryStore::Global()
+{
+    static RegistryStore store;
+    return store;
+}
+
+std::wstring RegistryStore::Normalized(const std::wstring& path)
+{
+    std::wstring normalized;
+    normalized.reserve(path.size());
+    for (wchar_t c : path) {
+        // "A\\\\B" and "A\\B\\" name the same key.
+        if (c == L'\\' && (normalized.empty() || normalized.back() == L'\\'))
+            continue;
+        normalized += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    }
+    while (!normalized.empty() && normalized.back() == L'\\')
+        normalized.pop_back();
+    return normalized;
+}
+
+bool RegistryStore::KeyExists(const std::wstring& path) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_keys.count(Normalized(path)) != 0;
+}
+
+void RegistryStore::CreateKey(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::wstring normalized = Normalized(path);
+    // Every key on the way exists too.
+    for (size_t end = normalized.find(L'\\'); end != std::wstring::npos; end = normalized.find(L'\\', end + 1))
+        m_keys[normalized.substr(0, end)];
+    m_keys[normalized];
+}
+
+bool RegistryStore::ReadValue(const std::wstring& path, const std::wstring& name, Value* value) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto key = m_keys.find(Normalized(path));
+    if (key == m_keys.end())
+        return false;
+    auto found = key->second.values.find(Normalized(name));
+    if (found == key->second.values.end())
+        return false;
+    *value = found->second;
+    return true;
+}
+
+void RegistryStore::WriteValue(const std::wstring& path, const std::wstring& name, Value value)
+{
+    CreateKey(path);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_keys[Normalized(path)].values[Normalized(name)] = std::move(value);
+}
+
+bool RegistryStore::DeleteValue(const std::wstring& path, const std::wstring& name)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto key = m_keys.find(Normalized(path));
+    return key != m_keys.end() && key->second.values.erase(Normalized(name)) != 0;
+}
+
+bool RegistryStore::DeleteKey(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::wstring normalized = Normalized(path);
+    bool found = m_keys.erase(normalized) != 0;
+    std::wstring prefix = normalized + L'\\';
+    for (auto it = m_keys.lower_bound(prefix); it != m_keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+        it = m_keys.erase(it);
+    return found;
+}
+
+void RegistryStore::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_keys.clear();
+}
