@@ -18,7 +18,7 @@
 <xsl:variable name="classBitEnumeration" select="'clsid:40146165-7460-4EB1-BA0C-9A8FC29B3D9A'"/>
 <xsl:variable name="classPredefinedNumber" select="'clsid:90D8F4B3-B0C0-4D33-8C95-F77EADD61F30'"/>
 <xsl:variable name="cellStyle" select="'border:1px solid black'"/>
-<xsl:variable name="fullWidth" select="'width:100%;max-width:none'"/>
+<xsl:variable name="fullWidth" select="'width:100%;max-width:none;box-sizing:border-box'"/>
 
 <!-- Menus that never become sub-menu buttons, and the standard methods that are never shown. -->
 <xsl:variable name="hiddenMenus" select="'|Menu_File|Menu_Help|Menu_Options|OnlineDialog_Device_NodeAddress|'"/>

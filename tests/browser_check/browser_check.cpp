@@ -409,7 +409,7 @@ bool WriteHarness(const fs::path& source, const fs::path& out)
         return false;
     const std::string injected = "<head>\n<script>window.lumivexPictureFolder = " +
                                  ScriptString(FileUrl(source / "resources/pictures")) + ";</script>\n" +
-                                 "<script src=\"pages.js\"></script>\n<script src=" +
+                                 "<script src=\"pages.js\" charset=\"utf-8\"></script>\n<script src=" +
                                  ScriptString(FileUrl(source / "tests/browser_check/harness.js")) + "></script>\n";
     const size_t head = base.find("<head>");
     if (head == std::string::npos) {

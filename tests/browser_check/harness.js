@@ -292,6 +292,9 @@
     },
     function () {
       check("group in a group: its button calls NavigateTo", hasCall(2111, "NavigateTo"), describeCalls());
+      var unit = byId("500004").parentElement.querySelector("span.unit");
+      check("groups page: texts beyond ASCII arrive unchanged", unit !== null && unit.textContent === "\u00B0C",
+            unit && escape(unit.textContent));
       check("groups page: display controls are OBJECTs with their ids", document.querySelectorAll("object").length === 12 &&
             byId("2400") !== null && byId("2400").tagName === "OBJECT", document.querySelectorAll("object").length);
       window.scrollTo(0, 100000);
