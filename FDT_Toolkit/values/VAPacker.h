@@ -1,6 +1,7 @@
 #pragma once
 // Records that travel to and from the DTM as VARIANT arrays: each record names its fields once, in
-// SerializeMembers, and the same walk counts, packs and unpacks them.
+// SerializeMembers, and the same walk counts, packs and unpacks them. Records are held by value, never
+// deleted through the base: derive them final.
 #include <vector>
 
 #include "platform/com/Bstr.h"

@@ -9,7 +9,7 @@
 namespace {
 
 // A record whose packing fails after its first field.
-struct BrokenRecord : public CvqVAPacker {
+struct BrokenRecord final : public CvqVAPacker {
     bool SerializeMembers() override
     {
         ULONG first = 1;
