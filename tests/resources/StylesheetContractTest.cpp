@@ -201,6 +201,8 @@ TEST_F(DevicePage, SelectOffersEveryEnumeratorAndItsTooltips)
     EXPECT_EQ(page.Text(select + "/option[2]"), "2");  // empty description: the value
     EXPECT_EQ(page.Text(select + "/@onmouseover"), "doTooltip(event,'TT_500003_1')");
     EXPECT_EQ(page.Text(select + "/@onmouseout"), "hideTip()");
+    // The control renews the call by finding this exact text in the element's markup.
+    EXPECT_NE(s_html->find("onmouseover=\"doTooltip(event,'TT_500003_1')\""), std::string::npos);
     EXPECT_EQ(page.Text(ById("TT_500003_1") + "/@class"), "tooltip");
     EXPECT_EQ(page.Text(ById("TT_500003_1")), "Current in mA");
     EXPECT_EQ(page.Text(ById("TT_500003_2")), "Second <b>help</b> & 'quoted'");
