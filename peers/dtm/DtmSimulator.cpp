@@ -360,9 +360,11 @@ void DtmSimulator::ReadCyclicList(const std::wstring& invokeId)
         return;
 
     std::vector<CComVariant> records;
-    if (!ReadVariantArray(call.data, &records))
+    auto found = m_registrations.find(invokeId);
+    // The control may have unregistered while it answered.
+    if (found == m_registrations.end() || !ReadVariantArray(call.data, &records))
         return;
-    Registration& registration = m_registrations[invokeId];
+    Registration& registration = found->second;
     for (const CComVariant& record : records) {
         std::vector<CComVariant> fields;
         if (!ReadVariantArray(record, &fields) || fields.size() < 2 || fields[0].vt != VT_UI4 || fields[1].vt != VT_UI4)

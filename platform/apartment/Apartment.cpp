@@ -271,6 +271,11 @@ DWORD Apartment::WaitPumping(ApartmentEvent& event, DWORD timeoutMs)
 void Apartment::AdvanceAndPump(ULONGLONG milliseconds)
 {
     ApartmentClock& clock = GetApartmentClock();
+    if (!clock.IsVirtual()) {
+        // Real time cannot be moved: pump while it passes.
+        WaitPumping([] { return false; }, static_cast<DWORD>(milliseconds));
+        return;
+    }
     const ULONGLONG target = clock.Now() + milliseconds;
     PumpPending();
     for (;;) {

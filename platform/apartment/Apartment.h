@@ -64,7 +64,8 @@ public:
     DWORD WaitPumping(const std::function<bool()>& ready, DWORD timeoutMs);
     DWORD WaitPumping(ApartmentEvent& event, DWORD timeoutMs);
     // Moves a virtual clock forward by milliseconds, stopping at each timer tick of this apartment on
-    // the way and pumping there, so every tick and what it posts is handled in order.
+    // the way and pumping there, so every tick and what it posts is handled in order. On the
+    // real-time clock it pumps while that much time passes.
     void AdvanceAndPump(ULONGLONG milliseconds);
 
     // Runs call on this apartment's thread and waits for its answer, pumping the caller's own

@@ -241,3 +241,20 @@ TEST(RealTimeApartment, WaitsTimeOutOnTheRealClock)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RealTimeApartment, AdvanceAndPumpLetsRealTimePassWhilePumping)
+{
+    SetApartmentClock(nullptr);
+    std::shared_ptr<Apartment> apartment = Apartment::Current();
+    int ticks = 0;
+    apartment->SetTimer(nullptr, 0, 5, [&](void*, UINT_PTR, DWORD) { ++ticks; });
+    const ULONGLONG before = ApartmentNow();
+    apartment->AdvanceAndPump(30);
+    EXPECT_GE(ApartmentNow() - before, 30u);
+    EXPECT_GE(ticks, 1);
+    Apartment::EndCurrent();
+}
+
+}  // namespace
