@@ -66,11 +66,14 @@ TEST_P(FormatInLocale, NumbersIgnoreTheUserLocale)
     EXPECT_EQ(text.Str(), L"1.50|0.25|12345");
 }
 
-TEST(FormatFdtBSTR, MissingHolderOrFormat)
+TEST(FormatFdtBSTR, MissingHolderOrBadFormat)
 {
     EXPECT_EQ(FormatFdtBSTR(nullptr, L"%d", 1), E_POINTER);
     CComBSTR text;
     EXPECT_EQ(FormatFdtBSTR(&text, nullptr), E_INVALIDARG);
+    EXPECT_EQ(text.m_str, nullptr);
+    // A format the formatter refuses never yields a text.
+    EXPECT_EQ(FormatFdtBSTR(&text, L"50%"), E_INVALIDARG);
     EXPECT_EQ(text.m_str, nullptr);
 }
 
