@@ -484,3 +484,27 @@ TEST(PageStylesheet, IdsInCallsAreNumbersOrMinusOne)
 }
 
 }  // namespace
+
+namespace {
+
+// Device texts in the fixtures hold markup ("<b>bold</b>", "<i>value</i>", "<script>..."); none of it
+// may come out as elements, with either stylesheet.
+TEST(PageStylesheets, NoDeviceTextBecomesMarkup)
+{
+    const char* stylesheets[] = {"resources/html/205.xsl", "resources/html/228.xsl"};
+    const char* fixtures[] = {"device_page.xml", "groups_page.xml", "offline_page.xml", "runtime_error.xml", "edit_display.xml"};
+    for (const char* stylesheet : stylesheets)
+        for (const char* fixture : fixtures) {
+            SCOPED_TRACE(std::string(stylesheet) + " " + fixture);
+            const StylesheetResult result =
+                ApplyStylesheetFile(SourcePath(stylesheet), SourcePath(std::string("tests/fixtures/pages/") + fixture));
+            ASSERT_TRUE(result.ok) << result.output;
+            HtmlQuery page(result.output);
+            EXPECT_EQ(page.Count("//script | //i | //b[.='bold' or .='help' or .='0' or .='functions'] | //two"), 0);
+            EXPECT_EQ(page.Count("//*[starts-with(@id, 'TT_')][translate(substring-after(substring-after(@id, 'TT_'), '_'),"
+                                 " 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._', '') != '']"),
+                      0);
+        }
+}
+
+}  // namespace
