@@ -186,8 +186,9 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* dialog,
         std::wcsncpy(description.lfFaceName, dialog->fontName.c_str(), 31);
         font = CreateFontIndirect(&description);
         data->font = font;
-        SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
+    // The dialog procedure meets its window before any item exists, also without a template font.
+    SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     for (const DialogItemTemplate& item : dialog->items) {
         const RECT itemRect = DialogUnitsToPixels(hwnd, item.x, item.y, item.cx, item.cy);

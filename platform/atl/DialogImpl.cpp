@@ -1,0 +1,51 @@
+#include "DialogImpl.h"
+
+namespace {
+
+constexpr const wchar_t* OBJECT_PROPERTY = L"LumivexDialogImplObject";
+thread_local CDialogImplRoot* t_creating = nullptr;
+
+bool ReturnsResultDirectly(UINT message)
+{
+    return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_INITDIALOG;
+}
+
+}  // namespace
+
+void CDialogImplRoot::SetCreatingObject(CDialogImplRoot* object) { t_creating = object; }
+bool CDialogImplRoot::IsCreatingObject(const CDialogImplRoot* object) { return t_creating == object; }
+
+INT_PTR CDialogImplRoot::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = static_cast<CDialogImplRoot*>(::GetProp(hwnd, OBJECT_PROPERTY));
+    if (self == nullptr) {
+        self = t_creating;
+        if (self == nullptr)
+            return FALSE;
+        t_creating = nullptr;
+        self->m_hWnd = hwnd;
+        ::SetProp(hwnd, OBJECT_PROPERTY, self);
+    }
+    MSG current{hwnd, message, wParam, lParam, 0, {0, 0}};
+    const MSG* outer = self->m_pCurrentMsg;
+    self->m_pCurrentMsg = &current;
+    LRESULT result = 0;
+    const BOOL handled = self->ProcessWindowMessage(hwnd, message, wParam, lParam, result, 0);
+    self->m_pCurrentMsg = outer;
+    INT_PTR answer = FALSE;
+    if (handled) {
+        if (ReturnsResultDirectly(message)) {
+            answer = result;
+        } else {
+            if (::IsWindow(hwnd))
+                ::SetWindowLongPtr(hwnd, DWLP_MSGRESULT, result);
+            answer = TRUE;
+        }
+    }
+    if (message == WM_NCDESTROY) {
+        ::RemoveProp(hwnd, OBJECT_PROPERTY);
+        self->m_hWnd = nullptr;
+        self->OnFinalMessage(hwnd);
+    }
+    return answer;
+}
