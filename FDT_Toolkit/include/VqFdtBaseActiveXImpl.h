@@ -40,7 +40,7 @@
 #include "FDT_Toolkit/values/ParamUpdateInfo.h"
 #include "FDT_Toolkit/values/SafeArrayHolder.h"
 #include "FDT_Toolkit/values/VAPacker.h"
-#include "FDT_Toolkit/values/VqFDTXMLHandlerImpl.h"
+#include "FDT_Toolkit/values/CvqFDTXMLHandlerImpl.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
@@ -217,6 +217,8 @@ CvqFDT_BaseActiveXImpl<T>::CvqFDT_BaseActiveXImpl()
     ULONG count = 0;
     m_pParamMap.reset(GetDefaultParameterMap(&count, true));
     m_nParamCount = count;
+    // The loader's texts reach the toolkit's output hook (through the table, once construction is over).
+    SetErrorOutput([this](BSTR text) { SetOutputString(text); });
     // Virtual dispatch does not reach the control during construction: the base versions run.
     CvqFDT_BaseActiveXImpl::SetColors();
     CvqFDT_BaseActiveXImpl::SetDialogType(kDefaultDialogType);

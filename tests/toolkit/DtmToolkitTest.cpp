@@ -84,10 +84,14 @@ TEST_F(DtmToolkitTest, DataSetChangeRereadsAParameterOfTheMap)
     EXPECT_FLOAT_EQ(m_control->m_shownValues[kLevelId].fltVal, 2.5f);
     EXPECT_EQ(m_control->m_shownStatus[kLevelId], 0x11u);
 
-    // An address outside the map is ignored.
+    // An address outside the map is ignored; one the DTM does not know fails its information request.
     m_control->m_shownValues.clear();
-    EXPECT_EQ(Table().ActiveXMessage(0x2702u, AddressedMessage(4242, CComVariant())), S_OK);
+    ULONG count = 0;
+    m_control->SetParamMap(std::unique_ptr<SParamEntry[]>(GetDefaultParameterMap(&count, true)), count);
+    EXPECT_EQ(Table().ActiveXMessage(0x2702u, AddressedMessage(kLevelId, CComVariant())), S_OK);
     EXPECT_TRUE(m_control->m_shownValues.empty());
+    m_dtm->Fail("IvqFdtParamInfo::GetInfo", E_INVALIDARG);
+    EXPECT_EQ(Table().ActiveXMessage(0x2702u, AddressedMessage(kLevelId, CComVariant())), E_INVALIDARG);
 }
 
 TEST_F(DtmToolkitTest, DataSetChangeOfAnOnlineParameterInAnOnlineDialogIsNotReread)
@@ -128,11 +132,11 @@ TEST_F(DtmToolkitTest, OnlineValueChangeOnlyInOnlineOrMixedDialogs)
 TEST_F(DtmToolkitTest, SendingAndMessageBoxesGoThroughTheDtm)
 {
     Connect();
-    EXPECT_EQ(m_control->SendDtmMessage(3, CComVariant(L"inv")), S_OK);
+    EXPECT_EQ(m_control->SendDtmMessage(VQFDT_DTMMSG_INVALID_VALUE, CComVariant(L"Variable: Level")), S_OK);
     const DtmCall* sent = m_dtm->LastCall("IvqFdtDtmMessage::Message");
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->ArgumentType(0), VT_UI4);
-    EXPECT_EQ(sent->arguments[0].ulVal, 3u);
+    EXPECT_EQ(sent->arguments[0].ulVal, VQFDT_DTMMSG_INVALID_VALUE);
 
     m_dtm->QueueMessageBoxAnswer(6);
     EXPECT_EQ(m_control->UserMessageBox(CComBSTR(L"Text"), CComBSTR(L"Caption"), 35), 6);
@@ -143,7 +147,7 @@ TEST_F(DtmToolkitTest, SendingAndMessageBoxesGoThroughTheDtm)
     EXPECT_EQ(box->ArgumentType(2), VT_UI4);
 
     m_dtm->Fail("IvqFdtDtmMessage::Message", E_ACCESSDENIED);
-    EXPECT_EQ(m_control->SendDtmMessage(3, CComVariant()), E_ACCESSDENIED);
+    EXPECT_EQ(m_control->SendDtmMessage(VQFDT_DTMMSG_INVALID_VALUE, CComVariant(L"x")), E_ACCESSDENIED);
 }
 
 // ---- Parameter access ----

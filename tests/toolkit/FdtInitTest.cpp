@@ -304,11 +304,15 @@ TEST_F(FdtInitTest, FunctionsDocumentMissingOrBroken)
         InjectedAnswer answer;
         HRESULT expected;
     };
+    // A failing call hands out nothing; its answer is not looked at.
     InjectedAnswer none;
-    none.answer = CComVariant();
+    none.result = E_FAIL;
+    InjectedAnswer empty;
+    empty.answer = CComVariant(L"");
     InjectedAnswer broken;
     broken.answer = CComVariant(L"<FDT><unclosed></FDT>");
-    const Case cases[] = {{"no document", none, E_POINTER}, {"not well-formed", broken, E_FAIL}};
+    const Case cases[] = {
+        {"no document", none, E_POINTER}, {"empty text", empty, E_FAIL}, {"not well-formed", broken, E_FAIL}};
     for (const Case& c : cases) {
         m_dtm->ClearInjections();
         m_dtm->Inject("IDtm::GetFunctions", c.answer);

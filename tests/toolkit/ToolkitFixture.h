@@ -11,6 +11,8 @@
 #include "peers/controls/StatusBarControl.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
+#include "platform/apartment/ApartmentClock.h"
+#include "platform/apartment/VirtualClock.h"
 
 // Parameters of the small device the toolkit tests use.
 constexpr ULONG kLevelId = 1028;    // VT_R4, editable
@@ -77,6 +79,9 @@ constexpr ULONG kTableWithLevelCount = 8;
 
 class ToolkitFixture : public ::testing::Test {
 protected:
+    // Waits and timers take no real time.
+    static void SetUpTestSuite() { SetApartmentClock(std::make_shared<VirtualClock>()); }
+
     void SetUp() override
     {
         m_apartment = Apartment::Current();
@@ -100,6 +105,9 @@ protected:
         }
         m_control->HostDialogItem(CTestToolkitControl::kHeaderControlId, nullptr);
         m_control->HostDialogItem(CTestToolkitControl::kStatusBarId, nullptr);
+        // A registration holds the control, which holds the DTM.
+        for (const std::wstring& invokeId : m_dtm->RegisteredInvokeIds())
+            m_dtm->Unregister(CComBSTR(invokeId));
         m_apartment->PumpPending();
     }
 
