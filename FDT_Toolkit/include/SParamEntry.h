@@ -3,16 +3,10 @@
 // class flags, enumeration and cycle time. The table is an array of entries; the entry after the last
 // parameter has no name and ends it.
 #include <memory>
-#include <string>
 
 #include "VqFdtParamFlags.h"
 #include "platform/com/ComVariant.h"
 #include "platform/win/WinTypes.h"
-
-// Loads a string of the module's string table (at most 255 characters); false when there is none.
-// The module installs its loader; without one, resource names are not found and the given name stays.
-using ParamNameLoader = bool (*)(INT resourceId, std::wstring* text);
-void SetParamNameLoader(ParamNameLoader loader);
 
 struct SParamEntry {
     static constexpr ULONG kTerminatorId = 0xFFFFFFFF;
@@ -20,8 +14,8 @@ struct SParamEntry {
 
     // A terminator: id -1, no name, status 0x71, class 0x80000000, every status bit in the mask.
     SParamEntry() noexcept;
-    // A non-zero name resource id makes the entry own its name: the string of that id when the module has
-    // a non-empty one, else a copy of the given name.
+    // A non-zero name resource id makes the entry own its name: the string of that id in the module's
+    // string table (at most 255 characters) when it is there and not empty, else a copy of the given name.
     SParamEntry(ULONG paramId, const wchar_t* name, INT nameResourceId, INT controlId, const wchar_t* format,
                 ULONG status, ULONG classFlags, HWND controlWindow, HWND markerWindow, INT marker,
                 ULONG statusMask, ULONG cycleTime, INT unitControlId);

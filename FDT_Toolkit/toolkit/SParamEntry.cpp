@@ -1,11 +1,12 @@
 #include "FDT_Toolkit/include/SParamEntry.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cwchar>
 
+#include "platform/atl/Window.h"
+#include "platform/win/WindowResources.h"
+
 namespace {
-std::atomic<ParamNameLoader> g_paramNameLoader{nullptr};
 
 constexpr ULONG kFixedEntryCount = 6;
 constexpr INT kHeaderControlId = 3014;
@@ -17,8 +18,6 @@ SParamEntry FixedEntry(ULONG paramId, const wchar_t* name, INT controlId)
                        nullptr, nullptr, 0, VQFDT_PS_MASK_ALL, 0, 0);
 }
 }  // namespace
-
-void SetParamNameLoader(ParamNameLoader loader) { g_paramNameLoader = loader; }
 
 SParamEntry::SParamEntry() noexcept = default;
 
@@ -41,11 +40,11 @@ SParamEntry::SParamEntry(ULONG paramId, const wchar_t* name, INT nameResourceId,
 {
     if (nameResourceId == 0)
         return;
-    std::wstring loaded;
-    const ParamNameLoader loader = g_paramNameLoader;
-    if (loader != nullptr && loader(nameResourceId, &loaded) && !loaded.empty()) {
-        loaded.resize(std::min(loaded.size(), kMaxResourceNameLength));
-        TakeOwnedName(loaded.c_str(), loaded.size());
+    wchar_t loaded[kMaxResourceNameLength + 1] = {};
+    const int length = LoadString(AtlGetResourceInstance(), static_cast<UINT>(nameResourceId), loaded,
+                                  static_cast<int>(kMaxResourceNameLength + 1));
+    if (length > 0) {
+        TakeOwnedName(loaded, static_cast<size_t>(length));
     } else if (name != nullptr) {
         TakeOwnedName(name, std::wcslen(name));
     }

@@ -6,6 +6,8 @@
 
 #include "FDT_Toolkit/include/SParamEntry.h"
 #include "TestToolkitControl.h"
+#include "platform/atl/Window.h"
+#include "platform/win/WindowResources.h"
 
 namespace {
 
@@ -98,20 +100,15 @@ TEST(ParamEntryTest, CopyOfANameNotOwnedSharesIt)
 
 TEST(ParamEntryTest, NameResourceReplacesTheGivenNameOnlyWhenNotEmpty)
 {
-    SetParamNameLoader([](INT id, std::wstring* text) {
-        if (id == 5)
-            *text = L"FromResource";
-        else if (id == 6)
-            *text = L"";
-        else
-            return false;
-        return true;
-    });
-    EXPECT_STREQ(NamedEntry(1, L"Given", 5).pszName, L"FromResource");
-    EXPECT_STREQ(NamedEntry(1, L"Given", 6).pszName, L"Given");
-    EXPECT_STREQ(NamedEntry(1, L"Given", 7).pszName, L"Given");
+    const HINSTANCE module = AtlGetResourceInstance();
+    RegisterStringResource(module, 5005, L"FromResource");
+    RegisterStringResource(module, 5006, L"");
+    RegisterStringResource(module, 5008, std::wstring(300, L'n'));
+    EXPECT_STREQ(NamedEntry(1, L"Given", 5005).pszName, L"FromResource");
+    EXPECT_STREQ(NamedEntry(1, L"Given", 5006).pszName, L"Given");
+    EXPECT_STREQ(NamedEntry(1, L"Given", 5007).pszName, L"Given");
     EXPECT_STREQ(NamedEntry(1, L"Given", 0).pszName, L"Given");
-    SetParamNameLoader(nullptr);
+    EXPECT_EQ(std::wstring(NamedEntry(1, L"Given", 5008).pszName), std::wstring(255, L'n'));
 }
 
 TEST(ParamEntryTest, StatusUpdateKeepsTheBitsOutsideTheMask)
