@@ -82,9 +82,6 @@ HRESULT SchemaCache::add(BSTR namespaceURI, VARIANT location)
     bool read = schema->Read(doc, &problem);
     xmlFreeDoc(doc);
     RETURN_HR_IF(E_FAIL, !read);
-    for (const std::string& reference : schema->SchemaReferences())
-        RETURN_HR_IF(XML_E_RESOURCE_NOT_FOUND, reference != ns && Find(reference) == nullptr);
-
     if (m_schemas.find(ns) == m_schemas.end())
         m_order.push_back(ns);
     m_schemas[ns] = std::move(schema);

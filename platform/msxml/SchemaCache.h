@@ -1,11 +1,11 @@
 #pragma once
 // XMLSchemaCache: XDR schemas by namespace. `add` is the only place a schema file is read, from the
 // location it is given (backslashes read as this system's '/'). It answers:
-//  - S_OK when the schema was read and added (an earlier schema of the namespace is replaced);
+//  - S_OK when the schema was read and added (an earlier schema of the namespace is replaced); the other
+//    "x-schema:" schemas it refers to need not be in the cache yet: they are looked up when a document
+//    is checked, and one still missing then fails that document like a namespace it names itself;
 //  - E_INVALIDARG when the location is not a non-empty text;
-//  - XML_E_RESOURCE_NOT_FOUND (0x800C0006) when the file cannot be read, or when the schema refers to
-//    another "x-schema:" namespace that the cache does not hold yet (nothing is added then; add the
-//    referenced schema first);
+//  - XML_E_RESOURCE_NOT_FOUND (0x800C0006) when the file cannot be read;
 //  - XML_E_NOT_WELL_FORMED when the file is not well-formed, E_FAIL when it is no XDR schema.
 // See XdrSchema.h for what documents are checked against.
 #include <map>

@@ -1,6 +1,7 @@
 #include "SchemaValidator.h"
 
 #include <algorithm>
+#include <set>
 
 #include "LibxmlSupport.h"
 #include "MsXml.h"
@@ -94,20 +95,42 @@ ParseErrorInfo CheckElement(xmlNodePtr element, const SchemaCache& cache, const 
     return {};
 }
 
+// The first "x-schema:" namespace needed by the schemas in use (the namespace itself, then what its
+// schema refers to, and so on) that the cache lacks; empty when none.
+std::string FirstMissingSchema(std::string_view ns, const SchemaCache* cache, std::set<std::string>* visited)
+{
+    std::string name(ns);
+    if (!visited->insert(name).second)
+        return {};
+    const XdrSchema* schema = cache ? cache->Find(name) : nullptr;
+    if (schema == nullptr)
+        return name;
+    for (const std::string& reference : schema->SchemaReferences()) {
+        std::string missing = FirstMissingSchema(reference, cache, visited);
+        if (!missing.empty())
+            return missing;
+    }
+    return {};
+}
+
 }  // namespace
 
 ParseErrorInfo ValidateAgainstSchemas(xmlDocPtr doc, const SchemaCache* cache, bool missingSchemaFails)
 {
     ParseErrorInfo outcome;
+    std::set<std::string> visited;
     ForEachNodeInSubtree(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr node) {
         if (outcome.Failed() || node->type != XML_ELEMENT_NODE)
             return;
         if (missingSchemaFails) {
             for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
                 std::string_view href = Utf8View(ns->href);
-                if (href.starts_with(kSchemaNamespacePrefix) && (cache == nullptr || cache->Find(href) == nullptr)) {
+                if (!href.starts_with(kSchemaNamespacePrefix))
+                    continue;
+                std::string missing = FirstMissingSchema(href, cache, &visited);
+                if (!missing.empty()) {
                     outcome = Failure(XML_E_RESOURCE_NOT_FOUND, node,
-                                      "The schema '" + std::string(href) +
+                                      "The schema '" + missing +
                                           "' is not in the schema cache; the system cannot locate the object "
                                           "specified.");
                     return;

@@ -1,7 +1,8 @@
 #pragma once
 // Checks a loaded tree against the schema cache (the subset in XdrSchema.h). An "x-schema:" namespace
-// that the cache lacks fails with XML_E_RESOURCE_NOT_FOUND and a reason naming it, when missing
-// schemas count (external resolution on); nothing is ever fetched to fill the gap.
+// that the document declares, or that a schema it uses refers to, and that the cache lacks fails with
+// XML_E_RESOURCE_NOT_FOUND and a reason naming it, when missing schemas count (external resolution
+// on); nothing is ever fetched to fill the gap.
 #include <libxml/tree.h>
 
 #include "ParseErrorInfo.h"

@@ -66,9 +66,9 @@ protected:
     CComPtr<IXMLDOMSchemaCollection> m_cache;
 };
 
-TEST_F(SchemaCacheTest, AddReadsTheFileAndNeedsReferencedSchemasFirst)
+TEST_F(SchemaCacheTest, AddReadsTheFileWhateverItRefersTo)
 {
-    EXPECT_EQ(XML_E_RESOURCE_NOT_FOUND, Add(L"x-schema:Call.xml", "Call.xml"));
+    EXPECT_EQ(S_OK, Add(L"x-schema:Call.xml", "Call.xml"));
     EXPECT_EQ(S_OK, Add(L"x-schema:Types.xml", "Types.xml"));
     EXPECT_EQ(S_OK, Add(L"x-schema:Call.xml", "Call.xml"));
     LONG length = 0;
@@ -89,8 +89,13 @@ TEST_F(SchemaCacheTest, MissingSchemaFailsWithResourceNotFoundNamingIt)
     EXPECT_EQ(XML_E_RESOURCE_NOT_FOUND, ParseErrorCode(document));
     EXPECT_NE(std::wstring::npos, ParseErrorReason(document).find(L"Call.xml"));
 
-    ASSERT_EQ(S_OK, Add(L"x-schema:Types.xml", "Types.xml"));
+    // The schema is there, but not the one it refers to.
     ASSERT_EQ(S_OK, Add(L"x-schema:Call.xml", "Call.xml"));
+    EXPECT_EQ(S_FALSE, Load(document, L"<Call xmlns=\"x-schema:Call.xml\" id=\"1\"/>"));
+    EXPECT_EQ(XML_E_RESOURCE_NOT_FOUND, ParseErrorCode(document));
+    EXPECT_NE(std::wstring::npos, ParseErrorReason(document).find(L"'x-schema:Types.xml'"));
+
+    ASSERT_EQ(S_OK, Add(L"x-schema:Types.xml", "Types.xml"));
     EXPECT_EQ(S_OK, Load(document, L"<Call xmlns=\"x-schema:Call.xml\" id=\"1\"/>"));
 }
 
