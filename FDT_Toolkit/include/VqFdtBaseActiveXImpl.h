@@ -162,6 +162,7 @@ public:
     // Error output and texts.
     HRESULT OnError(const wchar_t* format, ...);
     HRESULT ErrorMsg(const wchar_t* format, ...);
+    // text is an out argument: whatever it held is not freed here.
     HRESULT TranslateMessage(ULONG id, BSTR* text);
     HRESULT GetResourcePath(BSTR* path);
 
@@ -366,23 +367,27 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::InitializeParamGroupControl(const SParamEntry
     Control().GetDlgControl(entry.nControlId, __uuidof(IvqFDTParamGroupDisplay), reinterpret_cast<void**>(&display));
     RETURN_HR_IF(E_UNEXPECTED, !display);
 
+    // A failure or an ok of FALSE ends the whole walk with that step's answer.
     VARIANT_BOOL ok = VARIANT_FALSE;
+    const auto stepDone = [&](HRESULT hr) {
+        *keepGoing = SUCCEEDED(hr) && ok != VARIANT_FALSE;
+        return *keepGoing;
+    };
     HRESULT hr = display->Init(m_spDataSet, &ok);
-    if (FAILED(hr) || !ok)
-        return *keepGoing = false, hr;
+    if (!stepDone(hr))
+        return hr;
     hr = display->SetItem(static_cast<ULONG>(entry.nControlId), ControlUnknown(), &ok);
-    if (FAILED(hr) || !ok)
-        return *keepGoing = false, hr;
+    if (!stepDone(hr))
+        return hr;
     CComBSTR name(entry.pszName);
     CComBSTR format(entry.pszFormat ? entry.pszFormat : L"");
     hr = display->AddParameter(entry.ulParamId, name, format, &ok);
-    if (FAILED(hr) || !ok)
-        return *keepGoing = false, hr;
+    if (!stepDone(hr))
+        return hr;
     const bool online = (m_lDialogType & VQFDT_DLG_ONLINE) != 0 ||
                         ((m_lDialogType & VQFDT_DLG_MIXED) != 0 && (entry.ulClass & VQFDT_PC_ONLINE) != 0);
     hr = display->SetProperty(VQFDT_PGD_ONLINE, CComVariant(online ? 1 : 0), &ok);
-    if (FAILED(hr) || !ok)
-        return *keepGoing = false, hr;
+    stepDone(hr);
     return hr;
 }
 
@@ -515,14 +520,12 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateMessage(ULONG id, BSTR* text)
             CComBSTR translated;
             VARIANT_BOOL found = VARIANT_FALSE;
             if (SUCCEEDED(service->GetText(query, &translated, &found)) && found) {
-                SysFreeString(*text);
                 *text = translated.Detach();
                 return S_OK;
             }
         }
     }
     CComBSTR builtIn(VqFdtToolkitMessageText(id));
-    SysFreeString(*text);
     *text = builtIn.Detach();
     return S_OK;
 }

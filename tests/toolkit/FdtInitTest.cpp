@@ -157,6 +157,8 @@ TEST_F(FdtInitTest, FrameOpensAndClosesTheUserInterface)
     VARIANT_BOOL released = VARIANT_FALSE;
     EXPECT_EQ(m_frame.CloseUserInterface(&released), S_OK);
     EXPECT_EQ(released, VARIANT_TRUE);
+    EXPECT_EQ(m_frame.Steps(), (std::vector<std::wstring>{L"CreateControl", L"Activate", L"SetContainer", L"Init",
+                                                          L"PrepareToRelease", L"Deactivate", L"Release"}));
     EXPECT_FALSE(m_dtm->IsRegistered(kInvokeId));
     EXPECT_EQ(m_control->GetDataSet(), nullptr);
     EXPECT_EQ(m_dtm->CountCalls("IvqFdtActiveXRegistration2::Unregister"), 1u);
@@ -267,6 +269,24 @@ TEST_F(FdtInitTest, WithoutTheSchemaCacheTheFunctionCallDoesNotLoad)
     EXPECT_EQ(m_frame.InitControl(DtmForFrame(), kInvokeId, WriteFunctionCallDocument(5, L""), &initialised),
               S_FALSE);
     EXPECT_FALSE(m_dtm->IsRegistered(kInvokeId));
+}
+
+TEST_F(FdtInitTest, ContainerHandOverBuildsTheSchemaCache)
+{
+    ASSERT_EQ(m_frame.CreateControl(Factory()), S_OK);
+    EXPECT_EQ(m_frame.HandOverContainer(), S_FALSE);
+    EXPECT_EQ(m_frame.Container().SchemaPathRequests(), 1u);
+    m_frame.Container().FailSchemaPath(E_ACCESSDENIED);
+    EXPECT_EQ(m_frame.HandOverContainer(), E_ACCESSDENIED);
+}
+
+TEST_F(FdtInitTest, SchemaFolderByMessageAlsoLetsInitReadTheFunctionCall)
+{
+    ASSERT_EQ(m_frame.CreateControl(Factory()), S_OK);
+    EXPECT_EQ(m_control->Toolkit().ActiveXMessage(0x2709u, CComVariant(FrameSchemaFolder().c_str())), S_OK);
+    VARIANT_BOOL initialised = VARIANT_FALSE;
+    EXPECT_EQ(m_frame.InitControl(DtmForFrame(), kInvokeId, WriteFunctionCallDocument(5, L""), &initialised), S_OK);
+    EXPECT_EQ(initialised, VARIANT_TRUE);
 }
 
 TEST_F(FdtInitTest, OlderRegistrationSendsNoInitializedMessage)
