@@ -1,5 +1,8 @@
 #include "XmlSerializer.h"
 
+#include <set>
+#include <vector>
+
 #include "LibxmlSupport.h"
 
 namespace msxml {
@@ -56,18 +59,49 @@ void AppendAttribute(std::string& out, xmlNodePtr attribute)
     out += '"';
 }
 
-void AppendStartTag(std::string& out, xmlNodePtr element)
+void AppendNamespace(std::string& out, xmlNsPtr ns)
+{
+    out += ns->prefix ? " xmlns:" : " xmlns";
+    if (ns->prefix)
+        out += Utf8View(ns->prefix);
+    out += "=\"";
+    AppendEscaped(out, Utf8View(ns->href), true);
+    out += '"';
+}
+
+// Namespaces the subtree uses but an ancestor declares: written on the subtree's root, so that its
+// text parses back to the same names on its own.
+std::vector<xmlNsPtr> InheritedNamespaces(xmlNodePtr root)
+{
+    std::set<xmlNsPtr> declared;
+    std::vector<xmlNsPtr> used;
+    ForEachNodeInSubtree(root, [&](xmlNodePtr node) {
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
+                declared.insert(ns);
+        }
+        if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns)
+            used.push_back(node->ns);
+    });
+    std::vector<xmlNsPtr> inherited;
+    std::set<std::string> prefixes;
+    for (xmlNsPtr ns : used) {
+        if (declared.count(ns) || Utf8View(ns->prefix) == "xml")
+            continue;
+        if (prefixes.insert(std::string(Utf8View(ns->prefix))).second)
+            inherited.push_back(ns);
+    }
+    return inherited;
+}
+
+void AppendStartTag(std::string& out, xmlNodePtr element, const std::vector<xmlNsPtr>& inherited = {})
 {
     out += '<';
     out += QualifiedName(element);
-    for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
-        out += ns->prefix ? " xmlns:" : " xmlns";
-        if (ns->prefix)
-            out += Utf8View(ns->prefix);
-        out += "=\"";
-        AppendEscaped(out, Utf8View(ns->href), true);
-        out += '"';
-    }
+    for (xmlNsPtr ns : inherited)
+        AppendNamespace(out, ns);
+    for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next)
+        AppendNamespace(out, ns);
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
         out += ' ';
         AppendAttribute(out, reinterpret_cast<xmlNodePtr>(attribute));
@@ -138,7 +172,10 @@ std::string SerializeNode(xmlNodePtr root)
     // Walked without recursion: trees built through the DOM may be deep.
     xmlNodePtr node = root;
     while (node) {
-        AppendOpening(out, node);
+        if (node == root && node->type == XML_ELEMENT_NODE)
+            AppendStartTag(out, node, InheritedNamespaces(node));
+        else
+            AppendOpening(out, node);
         if (HasWrittenChildren(node)) {
             node = node->children;
             continue;

@@ -66,6 +66,20 @@ TEST(DomDocumentTest, XmlTextOfElementsWithAndWithoutChildren)
     EXPECT_EQ(whole, XmlOf(again));
 }
 
+TEST(DomDocumentTest, NodeTextCarriesTheNamespacesItUses)
+{
+    CComPtr<IXMLDOMDocument2> document =
+        LoadDocument(L"<FDT xmlns=\"urn:call\" xmlns:func=\"urn:f\" xmlns:other=\"urn:o\"><Call func:id=\"1\"/></FDT>");
+    CComPtr<IXMLDOMNode> call = SelectOne(document, L"FDT/Call");
+    std::wstring text = XmlOf(call);
+    EXPECT_EQ(L"<Call xmlns=\"urn:call\" xmlns:func=\"urn:f\" func:id=\"1\"/>", text);
+    CComPtr<IXMLDOMDocument2> alone = LoadDocument(text.c_str());
+    CComPtr<IXMLDOMNode> again = SelectOne(alone, L"Call");
+    CComBSTR uri;
+    ASSERT_EQ(S_OK, again->get_namespaceURI(&uri));
+    EXPECT_EQ(CComBSTR(L"urn:call"), uri);
+}
+
 TEST(DomDocumentTest, ExternalEntityNamingALocalFileIsNotRead)
 {
     std::string path = testing::TempDir() + "lumivex_secret.txt";
