@@ -123,7 +123,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const INT_PTR handled = procedure(hwnd, message, wParam, lParam);
         if (!IsWindow(hwnd))
             return handled;
-        if (handled)
+        if (handled || message == WM_INITDIALOG)
             return ReturnsResultDirectly(message) ? handled : GetWindowLongPtr(hwnd, DWLP_MSGRESULT);
         data = WindowDataOf<DialogData>(hwnd);
         if (data == nullptr)
