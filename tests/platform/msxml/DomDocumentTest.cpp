@@ -87,16 +87,24 @@ TEST(DomDocumentTest, ExternalEntityNamingALocalFileIsNotRead)
         std::ofstream file(path);
         file << "SECRET-CONTENT";
     }
-    std::wstring text = L"<!DOCTYPE MENU [<!ENTITY secret SYSTEM \"file://" + Utf8ToWide(path) +
-                        L"\"><!ENTITY inner \"kept\">]><MENU a=\"&inner;\">&secret;|&inner;</MENU>";
-    CComPtr<IXMLDOMDocument2> document = NewDocument();
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    HRESULT hr = document->loadXML(CComBSTR(text.c_str()), &loaded);
-    std::wstring xml = XmlOf(document);
-    EXPECT_EQ(std::wstring::npos, xml.find(L"SECRET")) << WideToUtf8(std::wstring_view(xml));
-    if (hr == S_OK) {
-        EXPECT_EQ(L"<MENU a=\"kept\">|kept</MENU>", xml);
+    std::wstring url = L"file://" + Utf8ToWide(path);
+    std::wstring texts[] = {
+        L"<!DOCTYPE MENU [<!ENTITY secret SYSTEM \"" + url + L"\"><!ENTITY inner \"kept\">]>"
+        L"<MENU a=\"&inner;\">&secret;|&inner;</MENU>",
+        L"<!DOCTYPE MENU [<!ENTITY % outside SYSTEM \"" + url + L"\"> %outside;]><MENU/>",
+        L"<!DOCTYPE MENU SYSTEM \"" + url + L"\"><MENU/>",
+        L"<MENU xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" + url +
+        L"\" parse=\"text\"/></MENU>",
+    };
+    for (const std::wstring& text : texts) {
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        document->loadXML(CComBSTR(text.c_str()), &loaded);
+        std::wstring xml = XmlOf(document);
+        EXPECT_EQ(std::wstring::npos, xml.find(L"SECRET")) << WideToUtf8(std::wstring_view(xml));
     }
+    CComPtr<IXMLDOMDocument2> internal = LoadDocument(texts[0].c_str());
+    EXPECT_EQ(L"<MENU a=\"kept\">|kept</MENU>", XmlOf(internal));
     std::remove(path.c_str());
 }
 
