@@ -46,6 +46,8 @@
 #include "platform/com/ComVariant.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/WideFormat.h"
+#include "platform/atl/Brush.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/WinTypes.h"
 
 template <class T>
@@ -180,6 +182,7 @@ public:
     LCID GetLanguage() const { return m_lcidLanguage; }
     IvqFdtDataSet* GetDataSet() const { return m_spDataSet; }
     IFdtContainer* GetFdtContainer() const { return m_spFdtContainer; }
+    HBRUSH GetBackgroundBrush() const { return m_brushBackground; }
     SParamEntry* GetParamMap() const { return m_pParamMap.get(); }
     ULONG GetParamCount() const { return m_nParamCount; }
     // Puts a new table in place (entries 0 to count-1, the terminator at count); the former one is destroyed.
@@ -196,6 +199,7 @@ protected:
     static HRESULT AddressOf(const VARIANT& message, ULONG* id);
 
     std::unique_ptr<SParamEntry[]> m_pParamMap;
+    CBrush m_brushBackground;
     CComPtr<IvqFdtDataSet> m_spDataSet;
     LONG m_lDTMState = 0;
     CComPtr<IFdtContainer> m_spFdtContainer;
@@ -218,6 +222,7 @@ CvqFDT_BaseActiveXImpl<T>::CvqFDT_BaseActiveXImpl()
     ULONG count = 0;
     m_pParamMap.reset(GetDefaultParameterMap(&count, true));
     m_nParamCount = count;
+    m_brushBackground.CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     // The loader's texts reach the toolkit's output hook (through the table, once construction is over).
     SetErrorOutput([this](BSTR text) { SetOutputString(text); });
     // Virtual dispatch does not reach the control during construction: the base versions run.

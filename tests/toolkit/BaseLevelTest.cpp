@@ -30,6 +30,7 @@ TEST_F(BaseLevelTest, ConstructionGivesTheDocumentedState)
     EXPECT_FALSE(m_control->IsDirty());
     EXPECT_EQ(m_control->GetDataSet(), nullptr);
     EXPECT_EQ(m_control->GetFdtContainer(), nullptr);
+    EXPECT_NE(m_control->GetBackgroundBrush(), nullptr);
     CComBSTR path;
     EXPECT_EQ(m_control->GetResourcePath(&path), S_OK);
     EXPECT_TRUE(path.IsEmpty());
