@@ -106,6 +106,20 @@ TEST_F(BaseLevelTest, SetContainerWithoutTheFrameInterfaceBuildsNoCache)
 
 // ---- The base level of the message chain ----
 
+CComVariant VariantArray(std::vector<CComVariant> elements)
+{
+    CComVariant packed;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const LONG index = static_cast<LONG>(i);
+        SafeArrayPutElement(array, &index, &elements[i]);
+    }
+    packed.vt = VT_ARRAY | VT_VARIANT;
+    packed.parray = array;
+    return packed;
+}
+
+
 struct MessageCase {
     const char* name;
     ULONG id;
@@ -122,6 +136,7 @@ TEST_F(BaseLevelTest, MessagesWithWrongDataTypes)
         {"enable displays as number", 0x270A, CComVariant(1), E_INVALIDARG},
         {"data-set change not a pair", 0x2702, CComVariant(996), E_UNEXPECTED},
         {"status change not a pair", 0x270B, CComVariant(L"996"), E_UNEXPECTED},
+        {"status change with only the address", 0x270B, VariantArray({CComVariant(996u)}), E_UNEXPECTED},
         {"online value in an offline dialog", 0x270E, CComVariant(996), S_OK},
         {"unused toolkit id 0x2701", 0x2701, CComVariant(), S_FALSE},
         {"unused toolkit id 0x2703", 0x2703, CComVariant(), S_FALSE},
@@ -201,19 +216,6 @@ TEST_F(BaseLevelTest, ComFormConvertsTheIdAndEntersAtTheControl)
 }
 
 // ---- The addressed-message reader ----
-
-CComVariant VariantArray(std::vector<CComVariant> elements)
-{
-    CComVariant packed;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
-    for (size_t i = 0; i < elements.size(); ++i) {
-        const LONG index = static_cast<LONG>(i);
-        SafeArrayPutElement(array, &index, &elements[i]);
-    }
-    packed.vt = VT_ARRAY | VT_VARIANT;
-    packed.parray = array;
-    return packed;
-}
 
 TEST(UnPackAddressedMsgDocTest, ReadsTheAddressAndTheDocument)
 {

@@ -345,6 +345,9 @@ TEST_F(FdtInitTest, FunctionsDocumentMissingOrBroken)
         EXPECT_EQ(result, VARIANT_FALSE) << c.name;
         EXPECT_TRUE(CComBSTR(m_control->InvokeId()).IsEmpty()) << c.name;
     }
+    // The loader's report of the broken document reached the toolkit's output hook.
+    ASSERT_FALSE(m_control->m_outputTexts.empty());
+    EXPECT_EQ(m_control->m_outputTexts.back().rfind(L"::LoadXMLDocument (ParseError)\n", 0), 0u);
 }
 
 struct FunctionCase {
