@@ -1,0 +1,232 @@
+#include <cwchar>
+
+#include "FDT_Toolkit/values/XMLDocumentText.h"
+#include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "LumivexCtrl.h"
+#include "platform/com/Locale.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/WinUser.h"
+
+namespace {
+
+const CComBSTR kSelectionLanguage(L"SelectionLanguage");
+const CComVariant kXPath(L"XPath");
+
+// Case-sensitive comparison in the user default locale. Identical texts are equal under any collation,
+// which spares the collating comparison of large documents that did not change.
+bool SameText(BSTR left, BSTR right)
+{
+    const UINT leftLength = SysStringLen(left);
+    if (leftLength == SysStringLen(right) &&
+        (leftLength == 0 || std::wmemcmp(left, right, leftLength) == 0))
+        return true;
+    return VarBstrCmp(left, right, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
+}
+
+}  // namespace
+
+bool ValueRangeValuesEqual(const VARIANT& left, const VARIANT& right)
+{
+    if (left.vt == VT_NULL && right.vt == VT_NULL)
+        return true;
+    if (left.vt != right.vt)
+        return false;
+    return VarCmp(&left, &right, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
+}
+
+HRESULT CLumivexCtrl::LoadHeldDocument(BSTR text)
+{
+    CComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    RETURN_IF_FAILED(LoadXMLDocument(text, &document, &loaded, true));
+    // The loader answers a text that is not well-formed or not valid with success and loaded false;
+    // the caller must learn that the text was refused.
+    RETURN_HR_IF(E_FAIL, !loaded);
+    RETURN_HR_IF(E_NOINTERFACE, !document);
+    m_spMenuDocument = document;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::ReadHeldDocumentText(BSTR* text)
+{
+    RETURN_HR_IF(E_POINTER, !m_spMenuDocument);
+    return m_spMenuDocument->get_xml(text);
+}
+
+HRESULT CLumivexCtrl::SetDisplay(BSTR text)
+{
+    m_bstrMenuDocument.Empty();
+    m_spMenuDocument.Release();
+    m_hTreeRoot = nullptr;
+
+    RETURN_IF_FAILED(LoadHeldDocument(text));
+
+    // A failing renumbering leaves the menus already moved; the document is held all the same.
+    MarkOfflineMenus();
+    m_bstrMenuDocument.Empty();
+    ReadHeldDocumentText(&m_bstrMenuDocument);
+    const HRESULT hr = m_spMenuDocument->setProperty(kSelectionLanguage, kXPath);
+
+    if (GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
+        ShowPageOnly();
+        DisplayOptions();
+    }
+    if (IsBrowserAttached()) {
+        m_hWndSavedFocus = GetFocus();
+        RunTreeSelectionHandler();
+    }
+    return hr;
+}
+
+HRESULT CLumivexCtrl::SetNewDocument(BSTR text)
+{
+    m_spMenuDocument.Release();
+    m_hTreeRoot = nullptr;
+
+    RETURN_IF_FAILED(LoadHeldDocument(text));
+
+    MarkOfflineMenus();
+    const HRESULT hr = m_spMenuDocument->setProperty(kSelectionLanguage, kXPath);
+    CComBSTR newText;
+    ReadHeldDocumentText(&newText);
+
+    if (SameText(newText, m_bstrMenuDocument) && !m_bForceRedisplay && ValueRangesUnchanged())
+        return S_FALSE;
+
+    m_bstrPreviousDocument = std::move(m_bstrMenuDocument);
+    m_bstrMenuDocument = std::move(newText);
+    if (!m_bKeepTree)
+        BuildTree(m_hWndTree);
+    return hr;
+}
+
+HRESULT CLumivexCtrl::MarkOfflineMenus()
+{
+    if (!m_spMenuDocument)
+        return S_OK;
+    CComPtr<IXMLDOMDocument> document;
+    RETURN_HR_IF(E_NOINTERFACE, FAILED(m_spMenuDocument->QueryInterface(&document)) || !document);
+
+    CComPtr<IXMLDOMNode> offline;
+    CComBSTR offlineQuery;
+    RETURN_IF_FAILED(FormatFdtBSTR(&offlineQuery, L"//MENU[@ID = %u]", LUMIVEX_MENU_ID_OFFLINE));
+    document->selectSingleNode(offlineQuery, &offline);
+    if (!offline)
+        return S_OK;
+
+    CComPtr<IXMLDOMNodeList> menus;
+    RETURN_IF_FAILED(offline->selectNodes(CComBSTR(L"ITEM//MENU"), &menus));
+    RETURN_HR_IF(S_OK, !menus);
+    LONG count = 0;
+    RETURN_IF_FAILED(menus->get_length(&count));
+
+    const CComBSTR idQuery(L"@ID");
+    const CComBSTR accessQuery(L"@access");
+    const CComBSTR accessName(L"access");
+    const CComVariant offlineAccess(L"offline");
+    HRESULT hr = S_OK;
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> menu;
+        RETURN_IF_FAILED(menus->get_item(i, &menu));
+        ULONG id = 0;
+        RETURN_IF_FAILED(hr = GetXMLNodeULong(&id, menu, idQuery));
+        if (id >= LUMIVEX_OFFLINE_COPY_LIMIT)
+            continue;
+        RETURN_IF_FAILED(hr = SetXMLNodeTypedValue(menu, idQuery, CComVariant(id + LUMIVEX_OFFLINE_COPY_OFFSET)));
+        if (XMLNodeExists(menu, accessQuery))
+            hr = SetXMLNodeTypedValue(menu, accessQuery, offlineAccess);
+        else
+            hr = AddXMLAttribute(menu, document, accessName, offlineAccess);
+        RETURN_IF_FAILED(hr);
+    }
+    return hr;
+}
+
+bool CLumivexCtrl::ValueRangesUnchanged()
+{
+    if (GetDialogType() != VQFDT_DLG_OFFLINE)
+        return true;
+    CComPtr<IvqFdtEddServices> services;
+    // Without the DTM's services no new ranges can be read, so none can be known to have changed.
+    if (FAILED(GetEddServices(&services)))
+        return true;
+    for (const auto& [parameterId, stored] : m_mapValueRanges) {
+        CComVariant value;
+        CComVariant minimum;
+        CComVariant maximum;
+        CComVariant defaultValue;
+        services->GetValueRange(m_bstrInvokeId, CComVariant(parameterId), &value, &minimum, &maximum,
+                                &defaultValue);
+        if (!ValueRangeValuesEqual(minimum, stored.minimum) || !ValueRangeValuesEqual(maximum, stored.maximum) ||
+            !ValueRangeValuesEqual(defaultValue, stored.defaultValue))
+            return false;
+    }
+    return true;
+}
+
+bool CLumivexCtrl::NodeIsDifferent(IXMLDOMNode* node)
+{
+    if (node == nullptr)
+        return false;
+    CComPtr<IXMLDOMDocument2> previous;
+    if (FAILED(LoadDocumentText(m_bstrPreviousDocument, &previous)))
+        return false;
+    CComPtr<IXMLDOMNode> oldNode;
+    previous->selectSingleNode(m_bstrShownNodePath, &oldNode);
+
+    CComBSTR stylesheet;
+    if (FAILED(GetHTMLResourceText(LUMIVEX_RESOURCE_VALUE_FREE_COPY, &stylesheet, ResourceModule())))
+        return false;
+    if (!oldNode)
+        return false;
+
+    CComBSTR oldText;
+    CComBSTR newText;
+    if (FAILED(oldNode->get_xml(&oldText)) || FAILED(node->get_xml(&newText)))
+        return false;
+    CComBSTR oldValueFree;
+    CComBSTR newValueFree;
+    if (FAILED(TransformXMLText(oldText, stylesheet, &oldValueFree)) || !oldValueFree ||
+        FAILED(TransformXMLText(newText, stylesheet, &newValueFree)) || !newValueFree)
+        return false;
+    return !SameText(oldValueFree, newValueFree);
+}
+
+void CLumivexCtrl::BuildTree(HWND tree)
+{
+    if (!m_spMenuDocument)
+        return;
+    InitTreeFromDocument(m_spMenuDocument);
+    m_hTreeRoot = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+
+    if (m_bstrShownNodePath.IsEmpty()) {
+        SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(m_hTreeRoot));
+        return;
+    }
+    CComPtr<IXMLDOMNode> node;
+    m_spMenuDocument->selectSingleNode(m_bstrShownNodePath, &node);
+    if (!node)
+        return;
+    ULONG groupId = 0;
+    if (FAILED(GetXMLNodeULong(&groupId, node, CComBSTR(L"@ID"))))
+        return;
+    m_hWndSavedFocus = GetFocus();
+
+    const bool menuDisplay = GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY;
+    if (!menuDisplay && RunTreeSelectionHandler())
+        return;
+
+    if (NodeIsDifferent(node) || m_bForceRedisplay || GetDialogType() == VQFDT_DLG_OFFLINE) {
+        if (menuDisplay && RunTreeSelectionHandler())
+            return;
+        m_bForceRedisplay = false;
+        m_bPreEditDone = false;
+        m_bReadDevice = !m_bValuesShownPosted;
+        StopDisplayGroup(groupId);
+        DisplayNewGroup(groupId);
+    } else {
+        DisplayDocumentValues(node, groupId, true);
+        RegisterDynamicVariables(node);
+    }
+    m_bValuesShownPosted = false;
+}

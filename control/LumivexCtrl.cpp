@@ -1,0 +1,182 @@
+#include "LumivexCtrl.h"
+
+#include <new>
+
+#include "resources/LumivexResources.h"
+
+CLumivexCtrl::CLumivexCtrl()
+{
+    // The control starts as an online dialog; Init chooses again from the called function.
+    Toolkit::SetDialogType(VQFDT_DLG_ONLINE);
+}
+
+CLumivexCtrl::~CLumivexCtrl() = default;
+
+CComPtr<CLumivexCtrl> CLumivexCtrl::Create()
+{
+    return CComPtr<CLumivexCtrl>(new (std::nothrow) CLumivexCtrl());
+}
+
+// ---- COM identity ------------------------------------------------------------------------------------
+
+HRESULT CLumivexCtrl::QueryInterface(REFIID riid, void** object)
+{
+    RETURN_HR_IF(E_POINTER, object == nullptr);
+    *object = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+        IsEqualIID(riid, __uuidof(IvqFdtActiveX)) || IsEqualIID(riid, __uuidof(IvqFdtActiveX2)))
+        *object = static_cast<IvqFdtActiveX2*>(this);
+    else if (IsEqualIID(riid, __uuidof(ILumivex)))
+        *object = static_cast<ILumivex*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFdtActiveXInfo)))
+        *object = static_cast<IvqFdtActiveXInfo*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFDTParamGroupDisplayEvent)))
+        *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
+    else if (IsEqualIID(riid, __uuidof(IDtmActiveXControl)))
+        *object = static_cast<IDtmActiveXControl*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+ULONG CLumivexCtrl::Release()
+{
+    const ULONG left = --m_references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+// ---- What the toolkit calls on the control -------------------------------------------------------------
+
+HRESULT CLumivexCtrl::InitializeControls()
+{
+    return Toolkit::InitializeControls();
+}
+
+HRESULT CLumivexCtrl::SetDialogType(LONG type)
+{
+    // The construction area adds the DTM's dialog-state notice when the online type is left.
+    return Toolkit::SetDialogType(type);
+}
+
+HRESULT CLumivexCtrl::SetInstanceDataSetOnStatusBar(LONG, LONG)
+{
+    // The frame level drives the status bar.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::GetDlgControl(int, REFIID, void** control)
+{
+    // The frame level hosts the dialog items.
+    RETURN_HR_IF(E_POINTER, control == nullptr);
+    *control = nullptr;
+    return E_FAIL;
+}
+
+HRESULT CLumivexCtrl::GetAllParamsFromDataSet()
+{
+    // The reading-values area fills the page's displays.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::Apply()
+{
+    // The apply area writes the edited values.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
+{
+    // The page-event area handles the page's calls.
+    return S_OK;
+}
+
+// ---- Seams of the areas built later ---------------------------------------------------------------------
+
+HRESULT CLumivexCtrl::InitTreeFromDocument(IXMLDOMDocument2*)
+{
+    // The navigation-tree area merges the document into the tree items.
+    return S_OK;
+}
+
+bool CLumivexCtrl::RunTreeSelectionHandler()
+{
+    // The navigation-tree area calls the toolkit's OnTreeTab for the tree's control id.
+    return false;
+}
+
+HRESULT CLumivexCtrl::DisplayNewGroup(ULONG)
+{
+    // The group-display area finds, prepares and shows the group's page.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::StopDisplayGroup(ULONG)
+{
+    // The group-display area leaves the shown page.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::DisplayDocumentValues(IXMLDOMNode*, ULONG, bool)
+{
+    // The reading-values area shows the values the document carries.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::RegisterDynamicVariables(IXMLDOMNode*)
+{
+    // The cyclic-update area registers the page's periodic parameters again.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::DisplayOptions()
+{
+    // The buttons-and-options area shows the root menu's option buttons.
+    return S_OK;
+}
+
+void CLumivexCtrl::ShowPageOnly()
+{
+    // The construction area hides the tree and gives the splitter's whole width to the page.
+}
+
+bool CLumivexCtrl::IsBrowserAttached() const
+{
+    // The construction area holds the hosted browser.
+    return false;
+}
+
+// ---- Shared helpers ---------------------------------------------------------------------------------------
+
+HRESULT CLumivexCtrl::GetEddServices(IvqFdtEddServices** services) const
+{
+    RETURN_HR_IF(E_POINTER, services == nullptr);
+    *services = nullptr;
+    RETURN_HR_IF(E_NOINTERFACE, !m_spDataSet);
+    CComPtr<IvqFdtEddServices> answered;
+    const HRESULT hr = m_spDataSet->QueryInterface(&answered);
+    RETURN_HR_IF(E_NOINTERFACE, FAILED(hr) || !answered);
+    *services = answered.Detach();
+    return S_OK;
+}
+
+HMODULE CLumivexCtrl::ResourceModule() const
+{
+    return LumivexResourceModule();
+}
+
+HRESULT CLumivexCtrl::LoadDocumentText(BSTR text, IXMLDOMDocument2** document)
+{
+    RETURN_HR_IF(E_POINTER, document == nullptr);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    CComPtr<IXMLDOMDocument2> loadedDocument;
+    RETURN_IF_FAILED(LoadXMLDocument(text, &loadedDocument, &loaded, true));
+    RETURN_HR_IF(E_FAIL, !loaded);
+    RETURN_HR_IF(E_NOINTERFACE, !loadedDocument);
+    if (*document != nullptr)
+        (*document)->Release();
+    *document = loadedDocument.Detach();
+    return S_OK;
+}

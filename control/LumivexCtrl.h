@@ -1,0 +1,182 @@
+#pragma once
+// The menu display control: takes the DTM's menu document, turns its menus into pages and shows them.
+// It stands on the toolkit's class stack (FDT_Toolkit/include); the DTM object, the invoke id, the FDT
+// application id and the dialog type live there and are used from there.
+//
+// The class grows one area at a time. Each area has its own section below and its own source file:
+//   Document intake     DocumentIntake.cpp
+//   Page preparation    PagePreparation.cpp
+//   Page layout         PageLayout.cpp
+// Operations of areas that are not built yet are seams: virtual members with a minimal body, each saying
+// which area fills it. Tests replace them in a derived class to watch the calls.
+#include <atomic>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FDT_Toolkit/include/ILumivex.h"
+#include "FDT_Toolkit/include/IvqFdtEddServices.h"
+#include "FDT_Toolkit/include/VqFdtBaseActiveXImpl.h"
+#include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
+#include "FDT_Toolkit/values/HTMLResourceText.h"
+#include "LumivexConstants.h"
+#include "SValueRange.h"
+#include "platform/com/ComPtr.h"
+#include "platform/msxml/MsXml.h"
+#include "platform/win/CommonControls.h"
+#include "platform/win/WinTypes.h"
+
+class CLumivexCtrl : public CvqFDT_BaseActiveXImpl<CLumivexCtrl>,
+                     public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
+                     public ILumivex {
+public:
+    using Toolkit = CvqFDT_BaseActiveXImpl<CLumivexCtrl>;
+    using FdtInit = CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>;
+
+    CLumivexCtrl();
+    ~CLumivexCtrl() override;
+
+    static CComPtr<CLumivexCtrl> Create();
+
+    // ---- COM identity ------------------------------------------------------------------------------
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override;
+    // IDispatch of ILumivex and IvqFdtActiveX2 (the module's COM surface resolves names).
+    HRESULT GetTypeInfoCount(UINT* count) override { return Toolkit::GetTypeInfoCount(count); }
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override
+    {
+        return Toolkit::GetTypeInfo(index, lcid, info);
+    }
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
+    {
+        return Toolkit::GetIDsOfNames(riid, names, count, lcid, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override
+    {
+        return Toolkit::Invoke(id, riid, lcid, flags, params, result, exception, argumentError);
+    }
+
+    // ---- What the toolkit calls on the control (the frame level fills these) --------------------------
+    HRESULT InitializeControls();
+    HRESULT SetDialogType(LONG type);
+    HRESULT SetInstanceDataSetOnStatusBar(LONG pane, LONG value);
+    HRESULT GetDlgControl(int id, REFIID riid, void** control);
+    HRESULT GetAllParamsFromDataSet();
+    HRESULT Apply();
+    // The frame's record of what an apply wrote (read by PrepareToRelease).
+    BYTE m_bDataSetChanged = 0;
+    BYTE m_bDeviceChanged = 0;
+
+    // ---- Document intake ---------------------------------------------------------------------------
+    // ILumivex method 1: holds the text as the new menu document; builds no tree.
+    HRESULT SetDisplay(BSTR text) override;
+    // ILumivex method 2: the page's events (the page-event area fills it).
+    HRESULT CallEventHandler(LONG id, BSTR eventName) override;
+    // The document messages 0x4E20, 0x1001B and 0x1001F; S_FALSE when nothing changed.
+    virtual HRESULT SetNewDocument(BSTR text);
+    HRESULT MarkOfflineMenus();
+    bool ValueRangesUnchanged();
+    // Compares a node of the held document with the node at the shown node path in the previous text,
+    // values left out.
+    bool NodeIsDifferent(IXMLDOMNode* node);
+    // Merges the held document into the tree and shows or refreshes the page.
+    void BuildTree(HWND tree);
+
+    IXMLDOMDocument2* MenuDocument() const { return m_spMenuDocument; }
+    BSTR MenuDocumentText() const { return m_bstrMenuDocument; }
+    BSTR PreviousDocumentText() const { return m_bstrPreviousDocument; }
+    BSTR ShownNodePath() const { return m_bstrShownNodePath; }
+    HTREEITEM TreeRootItem() const { return m_hTreeRoot; }
+
+    // ---- Page preparation --------------------------------------------------------------------------
+    // Turns a menu node of the held document into the page document and hands out its root.
+    HRESULT PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode** prepared);
+    HRESULT GetValueObject(IXMLDOMNode* variable, ULONG* id);
+    HRESULT AddDefaultEnumerator(IXMLDOMNode* variable);
+    HRESULT PreparePageObjects(IXMLDOMNode* root);
+    HRESULT PrepareImageObjects(IXMLDOMNode* root);
+    const ValueRangeTable& ValueRanges() const { return m_mapValueRanges; }
+
+    // ---- Page layout -------------------------------------------------------------------------------
+    HRESULT LayoutGroupIntoTable(IXMLDOMNode* container, int* columns);
+    HRESULT GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell, bool multiColumn);
+    HRESULT CreateTableCell(IXMLDOMNode* container, bool row, int rowNumber, int column, int span,
+                            IXMLDOMElement** element);
+    static void StartNewLayoutRow(int* row, int* column, int columnRows[LUMIVEX_LAYOUT_COLUMNS]);
+    bool NeedsMultiColumnLayout(IXMLDOMNode* container);
+
+    // ---- Navigation tree (filled by the navigation-tree area) -----------------------------------------
+    // Merges the held document into the existing tree items.
+    virtual HRESULT InitTreeFromDocument(IXMLDOMDocument2* document);
+    // The toolkit's tree selection handler (OnTreeTab) for the tree's control id without a notification;
+    // true when it showed a group other than the shown one.
+    virtual bool RunTreeSelectionHandler();
+
+    // ---- Group display pipeline (filled by the group-display area) ------------------------------------
+    virtual HRESULT DisplayNewGroup(ULONG groupId);
+    virtual HRESULT StopDisplayGroup(ULONG groupId);
+
+    // ---- Reading values (filled by the parameter-exchange area) ---------------------------------------
+    virtual HRESULT DisplayDocumentValues(IXMLDOMNode* node, ULONG groupId, bool prepare);
+    // ---- Cyclic update (filled by the parameter-exchange area) -----------------------------------------
+    virtual HRESULT RegisterDynamicVariables(IXMLDOMNode* node);
+
+    // ---- Buttons and options (filled by the buttons-and-options area) ----------------------------------
+    virtual HRESULT DisplayOptions();
+
+    // ---- Windows and HTML view (filled by the construction and HTML-view areas) ------------------------
+    // Hides the tree and lets the splitter show only the page (the MenuDisplay function).
+    virtual void ShowPageOnly();
+    // The hosted browser is attached (its IWebBrowser2 is held).
+    virtual bool IsBrowserAttached() const;
+    HWND m_hWndTree = nullptr;
+
+    // ---- Members shared by several areas -----------------------------------------------------------
+    bool m_bKeepTree = false;
+    bool m_bForceRedisplay = false;
+    bool m_bValuesShownPosted = false;
+    bool m_bReadDevice = true;
+    bool m_bPreEditDone = false;
+    HWND m_hWndSavedFocus = nullptr;
+
+protected:
+    // The DTM's EDD services from the DTM object given to ActiveX_Initialize: E_NOINTERFACE without a
+    // DTM object or when it does not answer them.
+    HRESULT GetEddServices(IvqFdtEddServices** services) const;
+    // The module whose resources hold the stylesheets.
+    virtual HMODULE ResourceModule() const;
+    // Loads a text with the toolkit's loader. A text that does not load is E_FAIL, whatever the loader's
+    // own answer, so that no caller takes a missing document for success.
+    HRESULT LoadDocumentText(BSTR text, IXMLDOMDocument2** document);
+
+    // Document intake.
+    CComPtr<IXMLDOMDocument2> m_spMenuDocument;
+    CComBSTR m_bstrMenuDocument;
+    CComBSTR m_bstrPreviousDocument;
+    HTREEITEM m_hTreeRoot = nullptr;
+    CComBSTR m_bstrShownNodePath;
+    ValueRangeTable m_mapValueRanges;
+
+private:
+    HRESULT LoadHeldDocument(BSTR text);
+    HRESULT ReadHeldDocumentText(BSTR* text);
+    // Page preparation steps.
+    HRESULT ReadInheritedAccess(IXMLDOMNode* node, BSTR* access);
+    HRESULT ReadParentQualifiers(IXMLDOMNode* node, BSTR* qualifiers);
+    HRESULT CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocument2** page, IXMLDOMNode** root);
+    HRESULT PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices** services);
+    HRESULT PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* variable, ULONG position,
+                            IvqFdtEddServices** services, bool* stop);
+    // Page layout: the multi-column answer and whether a group laid out later in the same page is sure
+    // to get the same one (see PageLayout.cpp).
+    void EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multiColumn, bool* sameForWholePage);
+
+    std::atomic<ULONG> m_references{0};
+    // The multi-column answer of the page being laid out, computed once for the page root and reused by
+    // every group in it (the queries search the whole page document either way).
+    std::optional<bool> m_layoutMultiColumn;
+    int m_layoutDepth = 0;
+};
