@@ -1,0 +1,7 @@
+#include <cstdlib>
+
+#include "MsHtml.h"
+
+void* CoTaskMemAlloc(size_t size) { return std::malloc(size == 0 ? 1 : size); }
+
+void CoTaskMemFree(void* memory) { std::free(memory); }
