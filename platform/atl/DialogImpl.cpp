@@ -12,6 +12,14 @@ bool ReturnsResultDirectly(UINT message)
 
 }  // namespace
 
+CDialogImplRoot::~CDialogImplRoot()
+{
+    if (t_creating == this)
+        t_creating = nullptr;
+    if (m_hWnd != nullptr && ::IsWindow(m_hWnd) && ::GetProp(m_hWnd, OBJECT_PROPERTY) == this)
+        ::RemoveProp(m_hWnd, OBJECT_PROPERTY);
+}
+
 void CDialogImplRoot::SetCreatingObject(CDialogImplRoot* object) { t_creating = object; }
 bool CDialogImplRoot::IsCreatingObject(const CDialogImplRoot* object) { return t_creating == object; }
 

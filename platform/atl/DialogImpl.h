@@ -17,7 +17,8 @@ public:
     static INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
-    virtual ~CDialogImplRoot() = default;
+    // A dialog that outlives its object gets only the default dialog handling.
+    virtual ~CDialogImplRoot();
     static void SetCreatingObject(CDialogImplRoot* object);
     static bool IsCreatingObject(const CDialogImplRoot* object);
 

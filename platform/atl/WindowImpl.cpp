@@ -7,6 +7,17 @@ thread_local CWindowImplRoot* t_creating = nullptr;
 
 }  // namespace
 
+CWindowImplRoot::~CWindowImplRoot()
+{
+    if (t_creating == this)
+        t_creating = nullptr;
+    if (m_hWnd == nullptr || !::IsWindow(m_hWnd) || ::GetProp(m_hWnd, OBJECT_PROPERTY) != this)
+        return;
+    ::RemoveProp(m_hWnd, OBJECT_PROPERTY);
+    if (m_pfnSubclassedProc)
+        ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSubclassedProc));
+}
+
 void CWindowImplRoot::SetCreatingObject(CWindowImplRoot* object) { t_creating = object; }
 
 bool CWindowImplRoot::EnsureClassRegistered(LPCWSTR className, LPCWSTR superclassOf, UINT style, HBRUSH background,

@@ -32,7 +32,8 @@ public:
     WNDPROC m_pfnSuperWindowProc = ::DefWindowProc;
 
 protected:
-    virtual ~CWindowImplRoot() = default;
+    // A window that outlives its object falls back to its class's default procedure.
+    virtual ~CWindowImplRoot();
     // The object the next window created on this thread belongs to.
     static void SetCreatingObject(CWindowImplRoot* object);
     // Registers the class once (a superclass takes the original class's procedure as default).

@@ -340,6 +340,14 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg)
                 return TRUE;
             }
             break;
+        case VK_F1:
+            if (const HWND focus = GetFocus(); focus && (focus == dialog || IsChild(dialog, focus))) {
+                // Help goes to the focus window; unhandled, it travels up to the dialog.
+                HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(focus), focus, 0, {0, 0}};
+                SendMessage(focus, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+                return TRUE;
+            }
+            break;
         case VK_ESCAPE:
             if (!wantsAll) {
                 SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

@@ -14,7 +14,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 // TRUE once EndDialog was called; the result it was given.
 BOOL IsDialogEnded(HWND dialog, INT_PTR* result);
 
-// Tab, Shift+Tab, arrows in a group, Return (the default button) and Escape (IDCANCEL); every other
+// Tab, Shift+Tab, arrows in a group, Return (the default button), Escape (IDCANCEL) and F1 (WM_HELP to
+// the focus window); every other
 // message of the dialog's windows is translated and dispatched. FALSE for a message of another window.
 BOOL IsDialogMessage(HWND dialog, LPMSG msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);

@@ -197,3 +197,11 @@ std::wstring DumpWindowTree(HWND root)
     DumpWindow(out, root, L"");
     return out;
 }
+
+std::wstring DumpThreadWindows()
+{
+    std::wstring out;
+    for (HWND hwnd : WindowTable::Instance().TopLevelWindowsOfThisThread())
+        DumpWindow(out, hwnd, L"");
+    return out;
+}

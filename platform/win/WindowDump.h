@@ -7,5 +7,7 @@
 #include "WinTypes.h"
 
 std::wstring DumpWindowTree(HWND root);
+// Every top-level window of the calling thread with its tree, in creation order.
+std::wstring DumpThreadWindows();
 // The style words of one window as the dump writes them ("WS_CHILD|WS_VISIBLE|ES_AUTOHSCROLL").
 std::wstring DescribeWindowStyle(HWND hwnd);

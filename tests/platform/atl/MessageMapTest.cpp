@@ -159,6 +159,22 @@ TEST_F(MessageMapTest, SubclassingTakesOverAnExistingWindow)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"range 15"}));
 }
 
+TEST_F(MessageMapTest, WindowOutlivingItsObjectFallsBackToTheDefaultProcedure)
+{
+    HWND hwnd = nullptr;
+    {
+        ChainedWindow shortLived;
+        hwnd = shortLived.Create(nullptr, RECT{0, 0, 5, 5}, L"orphan", WS_POPUP);
+        ASSERT_NE(hwnd, nullptr);
+    }
+    g_calls.clear();
+    EXPECT_EQ(::SendMessage(hwnd, WM_USER + 15, 0, 0), 0);
+    ::SetWindowText(hwnd, L"still");
+    EXPECT_EQ(CWindow(hwnd).GetWindowTextString(), L"still");
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(::DestroyWindow(hwnd));
+}
+
 // A dialog with a resize map.
 constexpr WORD RESIZE_DIALOG = 300;
 

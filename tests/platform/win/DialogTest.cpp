@@ -44,6 +44,8 @@ protected:
         s_messages.push_back(RecordedMessage{hwnd, message, wParam, lParam});
         if (message == WM_INITDIALOG)
             return s_focusFirst;
+        if (message == WM_HELP && lParam != 0)
+            s_helpId = reinterpret_cast<const HELPINFO*>(lParam)->iCtrlId;
         return FALSE;
     }
     void SetUp() override
@@ -73,6 +75,7 @@ protected:
 
     static inline std::vector<RecordedMessage> s_messages;
     static inline INT_PTR s_focusFirst = TRUE;
+    static inline int s_helpId = 0;
     HWND m_dialog = nullptr;
 };
 
@@ -164,6 +167,19 @@ TEST_F(DialogTest, ReturnPressesTheFocusedButtonOrTheDefaultAndEscapeCancels)
     EnableWindow(GetDlgItem(m_dialog, IDOK), FALSE);
     IsDialogMessage(m_dialog, &msg);
     EXPECT_EQ(CommandIds().size(), 3u);
+}
+
+TEST_F(DialogTest, F1SendsHelpToTheFocusWindowWhichPassesItToTheDialog)
+{
+    const DialogTemplate dialog = ButtonRowDialog();
+    m_dialog = CreateDialogIndirectParam(nullptr, &dialog, nullptr, Procedure, 0);
+    SetFocus(GetDlgItem(m_dialog, 102));
+    s_messages.clear();
+    Key(VK_F1);
+    auto help = std::find_if(s_messages.begin(), s_messages.end(), [](const RecordedMessage& m) { return m.message == WM_HELP; });
+    ASSERT_NE(help, s_messages.end());
+    EXPECT_EQ(help->hwnd, m_dialog);
+    EXPECT_EQ(s_helpId, 102);
 }
 
 TEST_F(DialogTest, MessagesOfOtherWindowsAreNotTheDialogs)

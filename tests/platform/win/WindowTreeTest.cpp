@@ -220,4 +220,16 @@ TEST_F(WindowTreeTest, DumpShowsClassIdTextStylesStateAndIndentedChildren)
     EXPECT_EQ(DumpWindowTree(root), expected);
 }
 
+TEST_F(WindowTreeTest, ThreadDumpListsEveryTopLevelWindow)
+{
+    Root(L"first");
+    Root(L"second");
+    const std::wstring dump = DumpThreadWindows();
+    const size_t first = dump.find(L"\"first\"");
+    const size_t second = dump.find(L"\"second\"");
+    EXPECT_NE(first, std::wstring::npos);
+    EXPECT_NE(second, std::wstring::npos);
+    EXPECT_LT(first, second);
+}
+
 }  // namespace
