@@ -1,0 +1,82 @@
+#pragma once
+// A small control on the whole toolkit stack (tree level, frame, base) with a dialog of its own: the
+// buttons, an edit field, a tree view, the status bar (3015) and the parameter display (3002) as ActiveX
+// items. It records what the toolkit calls on the control.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "FDT_Toolkit/include/VqFdtTreeActiveXImpl.h"
+// After the toolkit stack, whose interfaces it uses.
+#include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
+#include "platform/atl/AxDialogImpl.h"
+
+class CTestFrameControl : public CAxDialogImpl<CTestFrameControl>,
+                          public CvqFDT_TreeActiveXImpl<CTestFrameControl>,
+                          public CvqFDT_IDtmActiveXControlImpl<CTestFrameControl> {
+public:
+    using CompositeControl = CAxDialogImpl<CTestFrameControl>;
+    using Tree = CvqFDT_TreeActiveXImpl<CTestFrameControl>;
+    using Frame = CvqFDT_BaseActiveXImplEx<CTestFrameControl>;
+    using Base = CvqFDT_BaseActiveXImpl<CTestFrameControl>;
+    using FdtInit = CvqFDT_IDtmActiveXControlImpl<CTestFrameControl>;
+
+    static constexpr WORD IDD = 109;
+    static constexpr WORD kTreeId = 1200;
+    static constexpr WORD kDisplayId = 3002;
+    static constexpr WORD kStatusBarId = 3015;
+    static constexpr WORD kEditId = 1300;
+    static constexpr WORD kHelpId = 9;
+
+    CTestFrameControl();
+    ~CTestFrameControl() override;
+    static CComPtr<CTestFrameControl> Make();
+    // The dialog resource of this control, once per process.
+    static void RegisterDialog();
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override;
+
+    BEGIN_MSG_MAP(CTestFrameControl)
+        CHAIN_MSG_MAP(Tree)
+    END_MSG_MAP()
+
+    HWND Create(HWND parent, LPARAM initParam = 0) { return Frame::Create(parent, initParam); }
+    BOOL DestroyWindow() { return CompositeControl::DestroyWindow(); }
+    static const UINT* GetStatusBarMap(UINT* count);
+
+    // What the toolkit calls on the control.
+    HRESULT GetAllParamsFromDataSet() { return S_OK; }
+    HRESULT Apply();
+    HRESULT TranslateHelpFile(BSTR* file);
+    HRESULT UpdateOnLanguageChanged();
+    HRESULT DisplayNewGroup(ULONG groupId);
+    HRESULT StopDisplayGroup(ULONG groupId);
+    void BuildTree(HWND tree);
+    HRESULT ShowHelpDialog(BSTR help) override;
+    void OnEscapeKey(LPMSG, BOOL& handled) { handled = m_bEscapeHookHandles; }
+    void OnReturnKey(LPMSG, BOOL& handled) { handled = m_bReturnHookHandles; }
+
+    // State for the tests.
+    void SetViewReady(bool ready) { m_bViewReady = ready ? 1 : 0; }
+    void SetStatusBarOptions(ULONG options) { m_ulStatusBarOptions = options; }
+    void SetDisplaysEnabledFlag(bool enabled) { m_bDisplaysEnabled = enabled ? 1 : 0; }
+    void SetDisplayGuard(INT guard) { m_bDisplayGuard = guard; }
+    void AddGroup(LONG id, const wchar_t* help, std::vector<LONG> params);
+    void SetParamMapForTest(std::unique_ptr<SParamEntry[]> entries, ULONG count)
+    {
+        SetParamMap(std::move(entries), count);
+        BuildParameterAndValueList();
+    }
+    void SetNoValueList(bool off) { m_bNoValueList = off ? 1 : 0; }
+
+    std::vector<std::wstring> m_calls;
+    HRESULT m_hrApply = S_OK;
+    bool m_bEscapeHookHandles = false;
+    bool m_bReturnHookHandles = false;
+    std::wstring m_translatedHelp;
+
+private:
+    std::atomic<ULONG> m_references{0};
+};
