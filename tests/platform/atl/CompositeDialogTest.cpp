@@ -6,6 +6,7 @@
 #include "TestControl.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/Brush.h"
+#include "platform/atl/DialogExtent.h"
 #include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
 #include "platform/atl/TreeViewCtrl.h"
@@ -231,6 +232,25 @@ TEST_F(CompositeDialogTest, ResizeMapFollowsTheDialogSize)
     RECT browser;
     ::GetWindowRect(dialog.m_browser, &browser);
     EXPECT_EQ(browser.right - browser.left, splitter.right - dialog.m_splitter.GetSplitterPos() - CSplitterWindow::DEFAULT_SPLIT_BAR_WIDTH);
+}
+
+TEST_F(CompositeDialogTest, ExtentOfTheDialogInHiMetric)
+{
+    SIZE pixels{};
+    ASSERT_TRUE(AtlGetDialogSize(AtlGetResourceInstance(), MAKEINTRESOURCE(MAIN_DIALOG), &pixels));
+    RECT client;
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(pixels.cx, client.right);
+    EXPECT_EQ(pixels.cy, client.bottom);
+    SIZEL himetric{};
+    const SIZEL size{pixels.cx, pixels.cy};
+    AtlPixelToHiMetric(&size, &himetric);
+    // 461 dialog units wide: the width the status bar's stream gives (18309 HIMETRIC), within a pixel.
+    EXPECT_NEAR(himetric.cx, 18309, 27);
+    SIZEL back{};
+    AtlHiMetricToPixel(&himetric, &back);
+    EXPECT_EQ(back.cx, pixels.cx);
+    EXPECT_FALSE(AtlGetDialogSize(AtlGetResourceInstance(), MAKEINTRESOURCE(4242), &pixels));
 }
 
 TEST_F(CompositeDialogTest, BackgroundColourGoesToEveryHostedControlAsAmbientProperty)

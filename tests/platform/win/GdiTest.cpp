@@ -167,3 +167,26 @@ TEST(GdiTest, ToolbarButtonsAndTooltips)
 }
 
 }  // namespace
+
+#include "platform/win/MessageBox.h"
+
+namespace {
+
+TEST(MessageBoxTest, BoxesAreRecordedAndAnsweredByTheResponderOrTheirFirstButton)
+{
+    ClearMessageBoxRecords();
+    EXPECT_EQ(MessageBox(nullptr, L"This implementation supports only up to 7 Options", L"", MB_OK), IDOK);
+    SetMessageBoxResponder([](const MessageBoxRecord& box) { return (box.type & MB_TYPEMASK) == MB_OKCANCEL ? IDCANCEL : IDNO; });
+    EXPECT_EQ(MessageBox(nullptr, L"Execute?", nullptr, MB_OKCANCEL), IDCANCEL);
+    // An answer the box does not offer counts as its first button.
+    EXPECT_EQ(MessageBox(nullptr, L"Note", L"", MB_OK), IDOK);
+    SetMessageBoxResponder(nullptr);
+    const auto records = GetMessageBoxRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].text, L"Execute?");
+    EXPECT_EQ(records[1].caption, L"");
+    EXPECT_EQ(records[1].answer, IDCANCEL);
+    ClearMessageBoxRecords();
+}
+
+}  // namespace
