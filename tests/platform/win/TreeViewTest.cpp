@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingWindow.h"
+#include "platform/apartment/Apartment.h"
 #include "platform/win/CommonControls.h"
 #include "platform/win/WindowDump.h"
 #include "platform/win/WinUser.h"
@@ -207,6 +208,19 @@ TEST_F(TreeViewTest, ItemDeletedDuringItsSelectionChangeIsNotSelected)
     m_deleteOnChanging = true;
     EXPECT_FALSE(Select(b));
     EXPECT_EQ(Next(nullptr, TVGN_CARET), nullptr);
+}
+
+TEST_F(TreeViewTest, PostedSelectionOfAnItemDeletedMeanwhileIsIgnored)
+{
+    HTREEITEM a = Insert(TVI_ROOT, L"A", 1);
+    HTREEITEM b = Insert(TVI_ROOT, L"B", 2);
+    Select(a);
+    PostMessage(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(b));
+    SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(b));
+    m_notices.clear();
+    Apartment::Current()->PumpPending();
+    EXPECT_TRUE(m_notices.empty());
+    EXPECT_EQ(Next(nullptr, TVGN_CARET), a);
 }
 
 TEST_F(TreeViewTest, DeletingTheSelectedItemMovesTheSelectionToANeighbour)
