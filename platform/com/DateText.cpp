@@ -249,9 +249,11 @@ bool DatePartsFromDate(double date, DateParts* parts)
         return false;
     double day = std::trunc(date);
     long seconds = std::lround(std::fabs(date - day) * kSecondsPerDay);
+    // A time that rounds up to midnight is the next calendar day, which for negative dates is the day
+    // number nearer zero (the fraction counts away from day 0).
     if (seconds >= kSecondsPerDay) {
         seconds -= kSecondsPerDay;
-        day += date < 0 ? -1 : 1;
+        day += 1;
     }
     CivilFromDays(static_cast<long>(day) + kUnixDayOfDate0, parts);
     parts->hour = static_cast<int>(seconds / 3600);

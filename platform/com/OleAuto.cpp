@@ -417,6 +417,21 @@ HRESULT ToBool(const Source& source, VARIANT_BOOL* out)
     return DISP_E_TYPEMISMATCH;
 }
 
+// VariantChangeType's flags and the text flags of the Var<To>From<From> family are different sets: only
+// the user-override choice and the BOOL words carry over between them.
+ULONG TextFlagsOf(USHORT changeFlags)
+{
+    return (changeFlags & VARIANT_NOUSEROVERRIDE) != 0 ? LOCALE_NOUSEROVERRIDE : 0;
+}
+
+USHORT ChangeFlagsOf(ULONG textFlags, bool alphaBool)
+{
+    USHORT flags = (textFlags & LOCALE_NOUSEROVERRIDE) != 0 ? VARIANT_NOUSEROVERRIDE : 0;
+    if (alphaBool)
+        flags |= VARIANT_ALPHABOOL;
+    return flags;
+}
+
 // Text of a value. alphaBool chooses "True"/"False" over "-1"/"0".
 HRESULT ToText(const Source& source, LCID lcid, ULONG flags, bool alphaBool, BSTR* out)
 {
@@ -461,7 +476,7 @@ HRESULT ToText(const Source& source, LCID lcid, ULONG flags, bool alphaBool, BST
         CComVariant value;
         RETURN_IF_FAILED(ReadDefaultValue(source.dispatch, lcid, &value));
         CComVariant converted;
-        RETURN_IF_FAILED(VariantChangeTypeEx(&converted, &value, lcid, static_cast<USHORT>(flags), VT_BSTR));
+        RETURN_IF_FAILED(VariantChangeTypeEx(&converted, &value, lcid, ChangeFlagsOf(flags, alphaBool), VT_BSTR));
         *out = converted.bstrVal;
         converted.vt = VT_EMPTY;
         return S_OK;
@@ -746,7 +761,7 @@ HRESULT ChangeScalarType(const VARIANT& value, VARTYPE vt, LCID lcid, USHORT fla
         break;
     }
     case VT_BSTR:
-        hr = ToText(source, lcid, flags, (flags & VARIANT_ALPHABOOL) != 0, &result.bstrVal);
+        hr = ToText(source, lcid, TextFlagsOf(flags), (flags & VARIANT_ALPHABOOL) != 0, &result.bstrVal);
         break;
     default:
         return DISP_E_BADVARTYPE;

@@ -228,6 +228,32 @@ TEST(VariantChangeType, DateFromTextAndNumbers)
     EXPECT_TRUE(dest == CComVariant(L"3/15/2023 6:00:00 AM"));
 }
 
+TEST(VariantChangeType, ChangeFlagsAreNoDateTextFlags)
+{
+    // VARIANT_NOVALUEPROP and VARIANT_ALPHABOOL share their bits with VAR_TIMEVALUEONLY and
+    // VAR_DATEVALUEONLY; a date changed to text keeps both its parts under every change flag.
+    ScopedLocale english(LCID_ENGLISH_US);
+    const USHORT flagSets[] = {0, VARIANT_NOVALUEPROP, VARIANT_ALPHABOOL, VARIANT_NOVALUEPROP | VARIANT_ALPHABOOL,
+                               VARIANT_NOUSEROVERRIDE, VARIANT_LOCALBOOL};
+    const CComVariant date(45000.25, VT_DATE);
+    for (USHORT flags : flagSets) {
+        CComVariant text;
+        ASSERT_EQ(VariantChangeType(&text, &date, flags, VT_BSTR), S_OK) << flags;
+        EXPECT_TRUE(text == CComVariant(L"3/15/2023 6:00:00 AM")) << flags;
+    }
+
+    CComPtr<ValueObject> object = MakeValueObject(CComVariant(true));
+    CComVariant source(static_cast<IDispatch*>(object.p));
+    CComVariant text;
+    ASSERT_EQ(VariantChangeType(&text, &source, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+    EXPECT_TRUE(text == CComVariant(L"True"));
+    ASSERT_EQ(VariantChangeType(&text, &source, 0, VT_BSTR), S_OK);
+    EXPECT_TRUE(text == CComVariant(L"-1"));
+    CComBSTR direct;
+    ASSERT_EQ(VarBstrFromDisp(object, LCID_ENGLISH_US, VAR_DATEVALUEONLY, &direct), S_OK);
+    EXPECT_EQ(direct.Str(), L"-1");
+}
+
 TEST(VariantChangeType, EveryNumericFamilyReadsTextInBothLocales)
 {
     struct Locale {
