@@ -234,6 +234,23 @@ TEST_F(ControlsTest, MultipleSelectionListBox)
     EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 0, 0), LB_ERR);
 }
 
+TEST_F(ControlsTest, StaticTextsTellClicksOnlyWithNotifyAndHoldAnIcon)
+{
+    HWND plain = Control(WC_STATIC, SS_LEFT, 60, L"Label");
+    HWND notifying = Control(WC_STATIC, SS_NOTIFY, 61);
+    recorder.Clear();
+    SendMessage(plain, WM_LBUTTONUP, 0, 0);
+    SendMessage(notifying, WM_LBUTTONUP, 0, 0);
+    EXPECT_TRUE(Commands(60).empty());
+    EXPECT_EQ(Commands(61), (std::vector<WORD>{STN_CLICKED}));
+    EXPECT_EQ(SendMessage(plain, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+    HICON icon = HandleFromNumber<HICON>(0x1234);
+    EXPECT_EQ(SendMessage(plain, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0), 0);
+    EXPECT_EQ(SendMessage(plain, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(icon));
+    SetWindowText(plain, L"New");
+    EXPECT_EQ(GetWindowTextLength(plain), 3);
+}
+
 TEST_F(ControlsTest, ControlsAskTheirParentForColoursWhenTheyPaint)
 {
     HWND edit = Control(WC_EDIT, 0, 40);
