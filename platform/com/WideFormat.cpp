@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <limits>
 #include <string>
 
 #include "Bstr.h"
@@ -53,6 +54,9 @@ bool ReadPlaceholder(const wchar_t*& c, va_list& args, Placeholder* placeholder)
     if (!ReadCount(c, args, &placeholder->width, &fromArgument))
         return false;
     if (fromArgument && placeholder->width < 0) {
+        // A negative width means left alignment; the most negative int has no positive counterpart.
+        if (placeholder->width == std::numeric_limits<int>::min())
+            return false;
         placeholder->flags.push_back('-');
         placeholder->width = -placeholder->width;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 TEST(WideFormat, PercentSTakesAWideString)
@@ -66,6 +67,8 @@ TEST(WideFormat, UnknownPlaceholderIsABadFormat)
     EXPECT_EQ(FormatWide(buffer, 8, L"abc%"), -1);
     EXPECT_EQ(FormatWide(buffer, 8, L"%q"), -1);
     EXPECT_EQ(FormatWideString(L"%y"), L"");
+    EXPECT_EQ(FormatWide(buffer, 8, L"%*d", std::numeric_limits<int>::min(), 5), -1);
+    EXPECT_EQ(FormatWide(buffer, 8, L"%*d", 2000000, 5), -1);
 }
 
 TEST(WideFormat, SnwprintfFollowsThePlatform)
