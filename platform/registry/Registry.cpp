@@ -1,6 +1,8 @@
 #include "Registry.h"
 
 #include <cstring>
+#include <cwchar>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -161,4 +163,56 @@ LONG RegCloseKey(HKEY key)
     OpenKeys& keys = Handles();
     std::lock_guard<std::mutex> guard(keys.lock);
     return keys.paths.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey)
+{
+    std::wstring path;
+    if (!PathOf(key, &path))
+        return ERROR_INVALID_HANDLE;
+    if (subKey == nullptr || *subKey == L'\0')
+        return ERROR_INVALID_PARAMETER;
+    path = Join(path, subKey);
+    RegistryStore& store = RegistryStore::Global();
+    if (!store.KeyExists(path))
+        return ERROR_FILE_NOT_FOUND;
+    if (!store.SubKeyNames(path).empty())
+        return ERROR_ACCESS_DENIED;
+    store.DeleteKey(path);
+    return ERROR_SUCCESS;
+}
+
+LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey)
+{
+    std::wstring path;
+    if (!PathOf(key, &path))
+        return ERROR_INVALID_HANDLE;
+    RegistryStore& store = RegistryStore::Global();
+    if (subKey && *subKey) {
+        path = Join(path, subKey);
+        return store.DeleteKey(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    }
+    for (const std::wstring& child : store.SubKeyNames(path))
+        store.DeleteKey(path + L"\\" + child);
+    for (const std::wstring& value : store.ValueNames(path))
+        store.DeleteValue(path, value);
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, LPDWORD nameSize, LPDWORD, wchar_t*, LPDWORD, void*)
+{
+    std::wstring path;
+    if (!PathOf(key, &path))
+        return ERROR_INVALID_HANDLE;
+    if (name == nullptr || nameSize == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    const std::vector<std::wstring> names = RegistryStore::Global().SubKeyNames(path);
+    if (index >= names.size())
+        return ERROR_NO_MORE_ITEMS;
+    const std::wstring& found = names[index];
+    if (*nameSize <= found.size())
+        return ERROR_MORE_DATA;
+    std::wmemcpy(name, found.c_str(), found.size() + 1);
+    *nameSize = static_cast<DWORD>(found.size());
+    return ERROR_SUCCESS;
 }

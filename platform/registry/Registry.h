@@ -21,6 +21,7 @@ constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
@@ -54,9 +55,20 @@ LONG RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD ty
                     DWORD dataSize);
 LONG RegDeleteValueW(HKEY key, const wchar_t* valueName);
 LONG RegCloseKey(HKEY key);
+// Removes a key that has no subkeys (ERROR_ACCESS_DENIED when it has some).
+LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey);
+// Removes a key with everything below it; a null or empty subKey empties the key itself.
+LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey);
+// The name of the index-th subkey (in name order); ERROR_NO_MORE_ITEMS past the last. nameSize is
+// the room in characters and answers the length without the terminator.
+LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, LPDWORD nameSize, LPDWORD reserved, wchar_t* className,
+                   LPDWORD classSize, void* lastWriteTime);
 
 #define RegOpenKeyEx RegOpenKeyExW
 #define RegCreateKeyEx RegCreateKeyExW
 #define RegQueryValueEx RegQueryValueExW
 #define RegSetValueEx RegSetValueExW
 #define RegDeleteValue RegDeleteValueW
+#define RegDeleteKey RegDeleteKeyW
+#define RegDeleteTree RegDeleteTreeW
+#define RegEnumKeyEx RegEnumKeyExW

@@ -23,6 +23,21 @@ std::wstring RegistryStore::Normalized(const std::wstring& path)
     return normalized;
 }
 
+// The path as written, with the separators tidied as Normalized tidies them, so both align.
+std::wstring RegistryStore::WrittenPath(const std::wstring& path)
+{
+    std::wstring written;
+    written.reserve(path.size());
+    for (wchar_t c : path) {
+        if (c == L'\\' && (written.empty() || written.back() == L'\\'))
+            continue;
+        written += c;
+    }
+    while (!written.empty() && written.back() == L'\\')
+        written.pop_back();
+    return written;
+}
+
 bool RegistryStore::KeyExists(const std::wstring& path) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -33,10 +48,16 @@ void RegistryStore::CreateKey(const std::wstring& path)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::wstring normalized = Normalized(path);
+    std::wstring written = WrittenPath(path);
     // Every key on the way exists too.
-    for (size_t end = normalized.find(L'\\'); end != std::wstring::npos; end = normalized.find(L'\\', end + 1))
-        m_keys[normalized.substr(0, end)];
-    m_keys[normalized];
+    for (size_t end = normalized.find(L'\\'); end != std::wstring::npos; end = normalized.find(L'\\', end + 1)) {
+        Key& key = m_keys[normalized.substr(0, end)];
+        if (key.name.empty())
+            key.name = written.substr(0, end);
+    }
+    Key& key = m_keys[normalized];
+    if (key.name.empty())
+        key.name = written;
 }
 
 bool RegistryStore::ReadValue(const std::wstring& path, const std::wstring& name, Value* value) const
@@ -56,14 +77,20 @@ void RegistryStore::WriteValue(const std::wstring& path, const std::wstring& nam
 {
     CreateKey(path);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_keys[Normalized(path)].values[Normalized(name)] = std::move(value);
+    Key& key = m_keys[Normalized(path)];
+    const std::wstring normalizedName = Normalized(name);
+    key.values[normalizedName] = std::move(value);
+    key.valueNames.emplace(normalizedName, name);
 }
 
 bool RegistryStore::DeleteValue(const std::wstring& path, const std::wstring& name)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     auto key = m_keys.find(Normalized(path));
-    return key != m_keys.end() && key->second.values.erase(Normalized(name)) != 0;
+    if (key == m_keys.end())
+        return false;
+    key->second.valueNames.erase(Normalized(name));
+    return key->second.values.erase(Normalized(name)) != 0;
 }
 
 bool RegistryStore::DeleteKey(const std::wstring& path)
