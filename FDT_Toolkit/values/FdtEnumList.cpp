@@ -105,40 +105,51 @@ HRESULT GetEnumListEntry(const VARIANT& list, ULONG position, LONG* value, BSTR*
     return S_OK;
 }
 
-bool FindEnumListEntryByValue(const VARIANT& list, LONG value, ULONG* position, BSTR* text)
+namespace {
+
+// Reads the entries from position 0 upwards and answers the first that matches; a failing read ends the
+// search with false.
+template <class Match>
+bool FindEntry(const VARIANT& list, ULONG* position, Match matches)
 {
     ULONG count = 0;
-    if (position == nullptr || text == nullptr || FAILED(GetEnumListCount(list, &count)))
+    if (FAILED(GetEnumListCount(list, &count)))
         return false;
     for (ULONG i = 0; i < count; ++i) {
         LONG entryValue = 0;
         CComBSTR entryText;
         if (FAILED(GetEnumListEntry(list, i, &entryValue, &entryText)))
             return false;
-        if (entryValue == value) {
+        if (matches(entryValue, entryText)) {
             *position = i;
-            *text = entryText.Detach();
             return true;
         }
     }
     return false;
 }
 
+}  // namespace
+
+bool FindEnumListEntryByValue(const VARIANT& list, LONG value, ULONG* position, BSTR* text)
+{
+    if (position == nullptr || text == nullptr)
+        return false;
+    return FindEntry(list, position, [&](LONG entryValue, CComBSTR& entryText) {
+        if (entryValue != value)
+            return false;
+        *text = entryText.Detach();
+        return true;
+    });
+}
+
 bool FindEnumListEntryByText(const VARIANT& list, BSTR text, ULONG* position, LONG* value)
 {
-    ULONG count = 0;
-    if (position == nullptr || value == nullptr || FAILED(GetEnumListCount(list, &count)))
+    if (position == nullptr || value == nullptr)
         return false;
-    for (ULONG i = 0; i < count; ++i) {
-        LONG entryValue = 0;
-        CComBSTR entryText;
-        if (FAILED(GetEnumListEntry(list, i, &entryValue, &entryText)))
+    return FindEntry(list, position, [&](LONG entryValue, CComBSTR& entryText) {
+        if (VarBstrCmp(entryText, text, LOCALE_USER_DEFAULT, 0) != VARCMP_EQ)
             return false;
-        if (VarBstrCmp(entryText, text, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ) {
-            *position = i;
-            *value = entryValue;
-            return true;
-        }
-    }
-    return false;
+        *value = entryValue;
+        return true;
+    });
 }

@@ -32,66 +32,54 @@ bool CvqVAPacker::Fetch(VARTYPE type, CComVariant& element)
     return SUCCEEDED(SafeArrayGetElement(m_psaArray, &m_nIndex, &element)) && element.vt == type;
 }
 
-bool CvqVAPacker::Serialize(ULONG& field)
+template <class Pack, class Unpack>
+bool CvqVAPacker::SerializeField(VARTYPE type, Pack pack, Unpack unpack)
 {
-    if (m_nMode == ModePack && !Store(CComVariant(field)))
-        return false;
+    if (m_nMode == ModePack) {
+        const CComVariant element = pack();
+        if (element.vt != type || !Store(element))
+            return false;
+    }
     if (m_nMode == ModeUnpack) {
         CComVariant element;
-        if (!Fetch(VT_UI4, element))
+        if (!Fetch(type, element))
             return false;
-        field = element.ulVal;
+        unpack(element);
     }
     ++m_nIndex;
     return true;
+}
+
+bool CvqVAPacker::Serialize(ULONG& field)
+{
+    return SerializeField(
+        VT_UI4, [&] { return CComVariant(field); }, [&](CComVariant& element) { field = element.ulVal; });
 }
 
 bool CvqVAPacker::Serialize(LONG& field)
 {
-    if (m_nMode == ModePack && !Store(CComVariant(static_cast<int>(field))))
-        return false;
-    if (m_nMode == ModeUnpack) {
-        CComVariant element;
-        if (!Fetch(VT_I4, element))
-            return false;
-        field = element.lVal;
-    }
-    ++m_nIndex;
-    return true;
+    return SerializeField(
+        VT_I4, [&] { return CComVariant(static_cast<int>(field)); },
+        [&](CComVariant& element) { field = element.lVal; });
 }
 
 bool CvqVAPacker::Serialize(bool& field)
 {
-    if (m_nMode == ModePack && !Store(CComVariant(field)))
-        return false;
-    if (m_nMode == ModeUnpack) {
-        CComVariant element;
-        if (!Fetch(VT_BOOL, element))
-            return false;
-        field = element.boolVal != VARIANT_FALSE;
-    }
-    ++m_nIndex;
-    return true;
+    return SerializeField(
+        VT_BOOL, [&] { return CComVariant(field); },
+        [&](CComVariant& element) { field = element.boolVal != VARIANT_FALSE; });
 }
 
 bool CvqVAPacker::Serialize(CComBSTR& field)
 {
-    if (m_nMode == ModePack) {
-        CComVariant element(field);
-        if (element.vt != VT_BSTR || !Store(element))
-            return false;
-    }
-    if (m_nMode == ModeUnpack) {
-        CComVariant element;
-        if (!Fetch(VT_BSTR, element))
-            return false;
-        // The field takes over the fetched copy.
-        field.Empty();
-        field.Attach(element.bstrVal);
-        element.vt = VT_EMPTY;
-    }
-    ++m_nIndex;
-    return true;
+    return SerializeField(
+        VT_BSTR, [&] { return CComVariant(field); },
+        [&](CComVariant& element) {
+            // The field takes over the fetched copy.
+            field.Empty();
+            field.Attach(element.bstrVal);
+            element.vt = VT_EMPTY;
+        });
 }
 
 bool CvqVAPacker::ToVariant(VARIANT* packed)

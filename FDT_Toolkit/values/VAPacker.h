@@ -40,6 +40,9 @@ protected:
     ~CvqVAPacker() = default;
 
 private:
+    // The one step of every field type: pack makes the element, unpack takes the fetched element's value.
+    template <class Pack, class Unpack>
+    bool SerializeField(VARTYPE type, Pack pack, Unpack unpack);
     bool Store(const VARIANT& element);
     bool Fetch(VARTYPE type, CComVariant& element);
 
