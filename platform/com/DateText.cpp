@@ -68,27 +68,29 @@ std::wstring FormatPattern(const wchar_t* pattern, const DateParts& parts, const
         while (c[run] == letter)
             ++run;
         const int hour12 = parts.hour % 12 == 0 ? 12 : parts.hour % 12;
+        // One letter shows the number as it is, two or more with a leading zero.
+        const auto field = [run](int value) { return Padded(value, run >= 2 ? 2 : 1); };
         switch (letter) {
         case L'd':
-            text += Padded(parts.day, run >= 2 ? 2 : 1);
+            text += field(parts.day);
             break;
         case L'M':
-            text += Padded(parts.month, run >= 2 ? 2 : 1);
+            text += field(parts.month);
             break;
         case L'y':
             text += run <= 2 ? Padded(parts.year % 100, run) : Padded(parts.year, 4);
             break;
         case L'h':
-            text += Padded(hour12, run >= 2 ? 2 : 1);
+            text += field(hour12);
             break;
         case L'H':
-            text += Padded(parts.hour, run >= 2 ? 2 : 1);
+            text += field(parts.hour);
             break;
         case L'm':
-            text += Padded(parts.minute, run >= 2 ? 2 : 1);
+            text += field(parts.minute);
             break;
         case L's':
-            text += Padded(parts.second, run >= 2 ? 2 : 1);
+            text += field(parts.second);
             break;
         case L't': {
             const std::wstring designator = parts.hour < 12 ? locale.morning : locale.afternoon;

@@ -243,15 +243,21 @@ bool FormatAll(std::wstring& out, const wchar_t* format, va_list& args)
     }
     return true;
 }
+// FormatAll on a copy of args, so that the caller's list stays unread.
+bool FormatAllFromCopy(std::wstring& out, const wchar_t* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const bool known = FormatAll(out, format, copy);
+    va_end(copy);
+    return known;
+}
 }  // namespace
 
 int FormatWideV(wchar_t* buffer, size_t room, const wchar_t* format, va_list args)
 {
     std::wstring text;
-    va_list copy;
-    va_copy(copy, args);
-    const bool known = FormatAll(text, format, copy);
-    va_end(copy);
+    const bool known = FormatAllFromCopy(text, format, args);
     if (buffer != nullptr && room > 0)
         buffer[0] = L'\0';
     if (!known)
@@ -287,10 +293,7 @@ std::wstring FormatWideString(const wchar_t* format, ...)
 int _vsnwprintf(wchar_t* buffer, size_t room, const wchar_t* format, va_list args)
 {
     std::wstring text;
-    va_list copy;
-    va_copy(copy, args);
-    const bool known = FormatAll(text, format, copy);
-    va_end(copy);
+    const bool known = FormatAllFromCopy(text, format, args);
     if (!known || buffer == nullptr)
         return -1;
     if (text.size() < room) {
