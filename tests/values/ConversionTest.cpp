@@ -186,6 +186,21 @@ TEST_P(TextConversion, BoolTexts)
     }
 }
 
+TEST_P(TextConversion, LowFlagBitsNeverReachTheTextConversions)
+{
+    // The low three bits are change flags; as text flags they would choose a date's part alone.
+    const DATE date = 45000.25;
+    const std::wstring whole = German() ? L"15.03.2023 06:00:00" : L"3/15/2023 6:00:00 AM";
+    const ULONG flagSets[] = {0, VARIANT_NOVALUEPROP, VARIANT_ALPHABOOL, VARIANT_NOUSEROVERRIDE,
+                              VARIANT_NOVALUEPROP | VARIANT_ALPHABOOL | VARIANT_NOUSEROVERRIDE};
+    for (ULONG flags : flagSets) {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        CFdtValueRoom text(VT_BSTR);
+        ASSERT_EQ(ConvertFdtValue(&date, text.Data(), VT_DATE, VT_BSTR, 0, flags), S_OK);
+        EXPECT_EQ(std::wstring(*static_cast<BSTR*>(text.Data())), whole);
+    }
+}
+
 // ---- Same type, bytes and hex ----
 
 TEST(ChangeFdtVariantType, MissingVariantIsRefused)
