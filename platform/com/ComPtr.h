@@ -127,8 +127,11 @@ public:
     CComQIPtr& operator=(IUnknown* unknown) noexcept
         requires(!std::is_same_v<T, IUnknown>)
     {
-        CComPtr<T>::Release();
-        Query(unknown);
+        // Asked before the old reference goes, which may be the one keeping unknown alive.
+        T* fresh = nullptr;
+        if (unknown)
+            unknown->QueryInterface(__uuidof(T), reinterpret_cast<void**>(&fresh));
+        CComPtr<T>::Attach(fresh);
         return *this;
     }
 

@@ -98,3 +98,17 @@ TEST(ComObject, ReferenceCountingDestroysAtZero)
     dog = nullptr;
     EXPECT_EQ(g_destroyed, 1);
 }
+
+TEST(ComObject, QueryingPointerMayBeAssignedItsOwnObject)
+{
+    g_destroyed = 0;
+    CComPtr<Dog> dog = MakeComObject<Dog>();
+    CComQIPtr<IOwner> owner(static_cast<IUnknown*>(static_cast<IDog*>(dog.p)));
+    dog = nullptr;  // owner holds the only reference
+    owner = static_cast<IUnknown*>(owner.p);
+    EXPECT_EQ(g_destroyed, 0);
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->Pets(), 1);
+    owner = static_cast<IUnknown*>(nullptr);
+    EXPECT_EQ(g_destroyed, 1);
+}
