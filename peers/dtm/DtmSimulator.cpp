@@ -13,38 +13,6 @@ namespace {
 
 constexpr LONG kUnlockedAccessState = 2;
 
-// Elements of a one-dimensional array of VARIANT; false for anything else.
-bool ReadVariantArray(const VARIANT& value, std::vector<CComVariant>* elements)
-{
-    elements->clear();
-    if (value.vt != (VT_ARRAY | VT_VARIANT) || value.parray == nullptr || SafeArrayGetDim(value.parray) != 1)
-        return false;
-    LONG lower = 0;
-    LONG upper = -1;
-    SafeArrayGetLBound(value.parray, 1, &lower);
-    SafeArrayGetUBound(value.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-        CComVariant element;
-        if (FAILED(SafeArrayGetElement(value.parray, &i, &element)))
-            return false;
-        elements->push_back(std::move(element));
-    }
-    return true;
-}
-
-CComVariant MakeVariantArray(const std::vector<CComVariant>& elements)
-{
-    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
-    CComVariant value;
-    if (array == nullptr)
-        return value;
-    for (LONG i = 0; i < static_cast<LONG>(elements.size()); ++i)
-        SafeArrayPutElement(array, &i, &elements[static_cast<size_t>(i)]);
-    value.vt = VT_ARRAY | VT_VARIANT;
-    value.parray = array;
-    return value;
-}
-
 CComVariant MakeMessageId(ULONG id, VARTYPE type)
 {
     if (type == VT_I4)
@@ -257,9 +225,14 @@ HRESULT DtmSimulator::SendMenuDocument(const std::wstring& invokeId, ULONG messa
 HRESULT DtmSimulator::SetLanguage(LCID language)
 {
     m_language = language;
+    return CallEveryControl(VQFDT_MSG_LANGUAGE, CComVariant(static_cast<int>(language)));
+}
+
+HRESULT DtmSimulator::CallEveryControl(ULONG messageId, const VARIANT& data)
+{
     HRESULT result = S_OK;
     for (const std::wstring& id : AllInvokeIds()) {
-        const HRESULT hr = CallControl(id, VQFDT_MSG_LANGUAGE, CComVariant(static_cast<int>(language)));
+        const HRESULT hr = CallControl(id, messageId, data);
         if (FAILED(hr) && SUCCEEDED(result))
             result = hr;
     }
@@ -268,7 +241,7 @@ HRESULT DtmSimulator::SetLanguage(LCID language)
 
 namespace {
 
-CComVariant Pair(const CComVariant& first, const CComVariant& second) { return MakeVariantArray({first, second}); }
+CComVariant Pair(const CComVariant& first, const CComVariant& second) { return dtmsim::MakeVariantArray({first, second}); }
 
 }  // namespace
 
@@ -277,13 +250,7 @@ HRESULT DtmSimulator::NotifyDataSetChanged(ULONG parameterId)
     const SimParameter* parameter = m_device.FindParameter(parameterId);
     RETURN_HR_IF(E_INVALIDARG, parameter == nullptr);
     const CComVariant data = Pair(CComVariant(parameterId), parameter->dataSetValue);
-    HRESULT result = S_OK;
-    for (const std::wstring& id : AllInvokeIds()) {
-        const HRESULT hr = CallControl(id, VQFDT_MSG_DATASET_CHANGED, data);
-        if (FAILED(hr) && SUCCEEDED(result))
-            result = hr;
-    }
-    return result;
+    return CallEveryControl(VQFDT_MSG_DATASET_CHANGED, data);
 }
 
 HRESULT DtmSimulator::NotifyStatusChanged(ULONG parameterId)
@@ -291,13 +258,7 @@ HRESULT DtmSimulator::NotifyStatusChanged(ULONG parameterId)
     const SimParameter* parameter = m_device.FindParameter(parameterId);
     RETURN_HR_IF(E_INVALIDARG, parameter == nullptr);
     const CComVariant data = Pair(CComVariant(parameterId), CComVariant(parameter->status));
-    HRESULT result = S_OK;
-    for (const std::wstring& id : AllInvokeIds()) {
-        const HRESULT hr = CallControl(id, VQFDT_MSG_STATUS_CHANGED, data);
-        if (FAILED(hr) && SUCCEEDED(result))
-            result = hr;
-    }
-    return result;
+    return CallEveryControl(VQFDT_MSG_STATUS_CHANGED, data);
 }
 
 HRESULT DtmSimulator::NotifyOnlineValueChanged(ULONG parameterId)
@@ -305,13 +266,7 @@ HRESULT DtmSimulator::NotifyOnlineValueChanged(ULONG parameterId)
     const SimParameter* parameter = m_device.FindParameter(parameterId);
     RETURN_HR_IF(E_INVALIDARG, parameter == nullptr);
     const CComVariant data = Pair(CComVariant(parameterId), parameter->onlineValue);
-    HRESULT result = S_OK;
-    for (const std::wstring& id : AllInvokeIds()) {
-        const HRESULT hr = CallControl(id, VQFDT_MSG_ONLINE_VALUE_CHANGED, data);
-        if (FAILED(hr) && SUCCEEDED(result))
-            result = hr;
-    }
-    return result;
+    return CallEveryControl(VQFDT_MSG_ONLINE_VALUE_CHANGED, data);
 }
 
 HRESULT DtmSimulator::BringOnline(const std::wstring& invokeId)
@@ -362,12 +317,12 @@ void DtmSimulator::ReadCyclicList(const std::wstring& invokeId)
     std::vector<CComVariant> records;
     auto found = m_registrations.find(invokeId);
     // The control may have unregistered while it answered.
-    if (found == m_registrations.end() || !ReadVariantArray(call.data, &records))
+    if (found == m_registrations.end() || !dtmsim::ReadVariantArray(call.data, &records))
         return;
     Registration& registration = found->second;
     for (const CComVariant& record : records) {
         std::vector<CComVariant> fields;
-        if (!ReadVariantArray(record, &fields) || fields.size() < 2 || fields[0].vt != VT_UI4 || fields[1].vt != VT_UI4)
+        if (!dtmsim::ReadVariantArray(record, &fields) || fields.size() < 2 || fields[0].vt != VT_UI4 || fields[1].vt != VT_UI4)
             continue;
         registration.cyclic.emplace_back(fields[0].ulVal, fields[1].ulVal);
     }
@@ -439,9 +394,9 @@ HRESULT DtmSimulator::Message(VARIANT id, VARIANT data)
 HRESULT DtmSimulator::HandleDeviceTransfer(const VARIANT& data)
 {
     std::vector<CComVariant> elements;
-    RETURN_HR_IF(E_INVALIDARG, !ReadVariantArray(data, &elements) || elements.size() < 3);
+    RETURN_HR_IF(E_INVALIDARG, !dtmsim::ReadVariantArray(data, &elements) || elements.size() < 3);
     RETURN_HR_IF(E_INVALIDARG, elements[0].vt != VT_BSTR || elements[2].vt != VT_BOOL);
-    RETURN_HR_IF(E_INVALIDARG, elements[1].vt != (VT_ARRAY | VT_UI4) || elements[1].parray == nullptr);
+    RETURN_HR_IF(E_INVALIDARG, !dtmsim::IsVector(elements[1], VT_UI4));
     const std::wstring invokeId = dtmsim::ValueText(elements[0]);
     RETURN_HR_IF(E_INVALIDARG, !IsRegistered(invokeId));
     std::vector<ULONG> ids;
@@ -464,7 +419,7 @@ HRESULT DtmSimulator::HandleDeviceTransfer(const VARIANT& data)
                     continue;
                 parameter->onlineValue = parameter->deviceValue;
                 CallControl(invokeId, LUMIVEX_MSG_DEVICE_VALUE,
-                            MakeVariantArray({CComVariant(parameterId), parameter->deviceValue, requester}));
+                            dtmsim::MakeVariantArray({CComVariant(parameterId), parameter->deviceValue, requester}));
             }
             CallControl(invokeId, LUMIVEX_MSG_OPERATION_STATE, CComVariant(LUMIVEX_OPERATION_IDLE));
         } else {
@@ -500,7 +455,7 @@ void DtmSimulator::HandleTransferToAll(ULONG state, bool upload)
 HRESULT DtmSimulator::HandleRun(ULONG request, const VARIANT& data)
 {
     std::vector<CComVariant> pair;
-    RETURN_HR_IF(E_INVALIDARG, !ReadVariantArray(data, &pair) || pair.size() < 2);
+    RETURN_HR_IF(E_INVALIDARG, !dtmsim::ReadVariantArray(data, &pair) || pair.size() < 2);
     auto itemId = dtmsim::ToULong(pair[1]);
     RETURN_HR_IF(E_INVALIDARG, !itemId || pair[0].vt != VT_BSTR);
     const std::wstring invokeId = dtmsim::ValueText(pair[0]);
@@ -513,9 +468,9 @@ HRESULT DtmSimulator::HandleRun(ULONG request, const VARIANT& data)
     Schedule(run.durationMs, [this, run, invokeId, requester, item, request] {
         ApplySets(run);
         if (request == LUMIVEX_DTMMSG_RUN_METHOD || request == LUMIVEX_DTMMSG_SHOW_MENU)
-            CallControl(invokeId, LUMIVEX_MSG_METHOD_DONE, MakeVariantArray({requester, CComVariant(item)}));
+            CallControl(invokeId, LUMIVEX_MSG_METHOD_DONE, dtmsim::MakeVariantArray({requester, CComVariant(item)}));
         else
-            CallControl(invokeId, LUMIVEX_MSG_ACTION_DONE, MakeVariantArray({requester}));
+            CallControl(invokeId, LUMIVEX_MSG_ACTION_DONE, dtmsim::MakeVariantArray({requester}));
     });
     return S_OK;
 }

@@ -214,11 +214,15 @@ private:
         std::vector<UINT_PTR> cyclicTimers;
     };
 
+    // The parameter an id argument names; null for none.
+    SimParameter* ParameterOf(const VARIANT& id);
     // Status 0 or VQFDT_PS_INVALID for a value of the parameter.
     ULONG Judge(const SimParameter& parameter, const VARIANT& value) const;
     HRESULT RegisterControl(const std::wstring& invokeId, IUnknown* control, bool second);
     HRESULT UnregisterControl(const std::wstring& invokeId);
     HRESULT CallControl(const std::wstring& invokeId, ULONG messageId, const VARIANT& data);
+    // Every registered control; the first failure is answered.
+    HRESULT CallEveryControl(ULONG messageId, const VARIANT& data);
     HRESULT HandleDeviceTransfer(const VARIANT& data);
     HRESULT HandleRun(ULONG request, const VARIANT& data);
     void HandleTransferToAll(ULONG state, bool upload);

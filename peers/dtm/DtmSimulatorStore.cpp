@@ -6,30 +6,12 @@
 
 namespace {
 
-bool ReadArray(const VARIANT& value, std::vector<CComVariant>* elements)
-{
-    elements->clear();
-    if (value.vt != (VT_ARRAY | VT_VARIANT) || value.parray == nullptr || SafeArrayGetDim(value.parray) != 1)
-        return false;
-    LONG lower = 0;
-    LONG upper = -1;
-    SafeArrayGetLBound(value.parray, 1, &lower);
-    SafeArrayGetUBound(value.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-        CComVariant element;
-        if (FAILED(SafeArrayGetElement(value.parray, &i, &element)))
-            return false;
-        elements->push_back(std::move(element));
-    }
-    return true;
-}
-
 // Keys are texts and stand beside values of the same count.
 bool ReadKeysAndValues(const VARIANT& keys, const VARIANT& values, std::vector<std::wstring>* keyTexts,
                        std::vector<CComVariant>* valueList)
 {
     std::vector<CComVariant> keyList;
-    if (!ReadArray(keys, &keyList) || !ReadArray(values, valueList) || keyList.size() != valueList->size())
+    if (!dtmsim::ReadVariantArray(keys, &keyList) || !dtmsim::ReadVariantArray(values, valueList) || keyList.size() != valueList->size())
         return false;
     keyTexts->clear();
     for (const CComVariant& key : keyList) {
@@ -146,7 +128,7 @@ HRESULT DtmSimulator::SetParameters(VARIANT name, VARIANT references, VARIANT_BO
     if (found == m_store.end())
         return scope.Finish(S_OK);
     std::vector<CComVariant> list;
-    if (references.vt != VT_EMPTY && !ReadArray(references, &list))
+    if (references.vt != VT_EMPTY && !dtmsim::ReadVariantArray(references, &list))
         return scope.Finish(E_INVALIDARG);
     for (const CComVariant& reference : list) {
         if (reference.vt != VT_UI4 && reference.vt != VT_BSTR)

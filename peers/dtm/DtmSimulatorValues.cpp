@@ -92,6 +92,12 @@ void DtmSimulator::SetDataSetValue(SimParameter& parameter, const CComVariant& v
 
 void DtmSimulator::ClearChangedValues() { m_changed.clear(); }
 
+SimParameter* DtmSimulator::ParameterOf(const VARIANT& id)
+{
+    auto parameterId = dtmsim::ToULong(id);
+    return parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+}
+
 // --- IvqFdtDataSet --------------------------------------------------------------------------
 
 HRESULT DtmSimulator::ReadDeviceParameter(VARIANT id, VARIANT* result)
@@ -99,14 +105,13 @@ HRESULT DtmSimulator::ReadDeviceParameter(VARIANT id, VARIANT* result)
     DtmCallScope scope(*this, "IvqFdtDataSet::ReadDeviceParameter", {Argument(id)});
     if (scope.Replaces())
         return scope.Replace(result);
-    auto parameterId = dtmsim::ToULong(id);
-    SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(S_FALSE);
     parameter->onlineValue = parameter->deviceValue;
     CopyOut(result, parameter->deviceValue);
     // The value also arrives the way a DTM announces it, as a changed online value.
-    const ULONG readId = *parameterId;
+    const ULONG readId = parameter->id;
     Schedule(m_deviceDelayMs, [this, readId] { NotifyOnlineValueChanged(readId); });
     return scope.Finish(S_OK);
 }
@@ -116,8 +121,7 @@ HRESULT DtmSimulator::WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT* r
     DtmCallScope scope(*this, "IvqFdtDataSet::WriteDeviceParameter", {Argument(id), Argument(value)});
     if (scope.Replaces())
         return scope.Replace(result);
-    auto parameterId = dtmsim::ToULong(id);
-    SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr || Judge(*parameter, value) != 0)
         return scope.Finish(S_FALSE);
     parameter->deviceValue = *dtmsim::ConvertTo(value, parameter->type);
@@ -132,8 +136,7 @@ HRESULT DtmSimulator::DescribeParameter(VARIANT id, VARIANT* value, BSTR* name, 
     DtmCallScope scope(*this, "IvqFdtDataSet::DescribeParameter", {Argument(id)});
     if (scope.Replaces())
         return scope.Replace(status);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     CopyOut(value, parameter->dataSetValue);
@@ -155,8 +158,7 @@ HRESULT DtmSimulator::GetValue(VARIANT id, VARIANT* value)
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(value);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     return scope.Finish(VariantCopy(value, &parameter->dataSetValue));
@@ -167,8 +169,7 @@ HRESULT DtmSimulator::SetValue(VARIANT id, VARIANT value)
     DtmCallScope scope(*this, "IvqFdtDataSet::SetValue", {Argument(id), Argument(value)});
     if (scope.Replaces())
         return scope.Replace();
-    auto parameterId = dtmsim::ToULong(id);
-    SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     auto typed = dtmsim::ConvertTo(value, parameter->type);
@@ -177,7 +178,7 @@ HRESULT DtmSimulator::SetValue(VARIANT id, VARIANT value)
     SetDataSetValue(*parameter, *typed);
     // Every user interface of the data set hears of the change while the writer still waits.
     if (m_notifyDataSetChanges)
-        NotifyDataSetChanged(*parameterId);
+        NotifyDataSetChanged(parameter->id);
     return scope.Finish(S_OK);
 }
 
@@ -188,8 +189,7 @@ HRESULT DtmSimulator::UsesValueCheck(VARIANT id, VARIANT* answer)
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(answer);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     const CComVariant uses(parameter->usesValueCheck ? 1 : 0);
@@ -206,13 +206,12 @@ HRESULT DtmSimulator::ReadFromDevice(VARIANT id, VARIANT_BOOL* ok)
     *ok = VARIANT_FALSE;
     if (scope.Replaces())
         return scope.Replace(ok, ok);
-    auto parameterId = dtmsim::ToULong(id);
-    SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(S_OK);
     parameter->onlineValue = parameter->deviceValue;
     *ok = VARIANT_TRUE;
-    const ULONG readId = *parameterId;
+    const ULONG readId = parameter->id;
     Schedule(m_deviceDelayMs, [this, readId] { NotifyOnlineValueChanged(readId); });
     return scope.Finish(S_OK);
 }
@@ -225,8 +224,7 @@ HRESULT DtmSimulator::WriteToDevice(VARIANT id, VARIANT value, VARIANT_BOOL* ok)
     *ok = VARIANT_FALSE;
     if (scope.Replaces())
         return scope.Replace(ok, ok);
-    auto parameterId = dtmsim::ToULong(id);
-    SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr || Judge(*parameter, value) != 0)
         return scope.Finish(S_OK);
     parameter->deviceValue = *dtmsim::ConvertTo(value, parameter->type);
@@ -244,9 +242,8 @@ HRESULT DtmSimulator::GetInfo(VARIANT id, VARIANT kind, VARIANT* answer)
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(answer);
-    auto parameterId = dtmsim::ToULong(id);
     auto infoKind = dtmsim::ToInteger(kind);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr || !infoKind)
         return scope.Finish(E_INVALIDARG);
     CComVariant value;
@@ -279,9 +276,8 @@ HRESULT DtmSimulator::SetInfo(VARIANT id, VARIANT kind, VARIANT value)
     DtmCallScope scope(*this, "IvqFdtParamInfo::SetInfo", {Argument(id), Argument(kind), Argument(value)});
     if (scope.Replaces())
         return scope.Replace();
-    auto parameterId = dtmsim::ToULong(id);
     auto infoKind = dtmsim::ToInteger(kind);
-    SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr || !infoKind)
         return scope.Finish(E_INVALIDARG);
     switch (*infoKind) {
@@ -320,8 +316,7 @@ HRESULT DtmSimulator::CheckValue(VARIANT id, VARIANT value, ULONG* status)
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(status);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     *status = kStatusInvalid;
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
@@ -334,8 +329,7 @@ HRESULT DtmSimulator::StoreValue(VARIANT id, VARIANT value, VARIANT* result)
     DtmCallScope scope(*this, "IvqFdtValueCheck::StoreValue", {Argument(id), Argument(value)});
     if (scope.Replaces())
         return scope.Replace(result);
-    auto parameterId = dtmsim::ToULong(id);
-    SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     if (Judge(*parameter, value) != 0)
@@ -343,7 +337,7 @@ HRESULT DtmSimulator::StoreValue(VARIANT id, VARIANT value, VARIANT* result)
     SetDataSetValue(*parameter, *dtmsim::ConvertTo(value, parameter->type));
     CopyOut(result, parameter->dataSetValue);
     if (m_notifyDataSetChanges)
-        NotifyDataSetChanged(*parameterId);
+        NotifyDataSetChanged(parameter->id);
     return scope.Finish(S_OK);
 }
 
@@ -367,8 +361,7 @@ HRESULT DtmSimulator::ValidateValue(BSTR invokeId, VARIANT id, VARIANT value, UL
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(status);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     *status = kStatusInvalid;
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
@@ -402,8 +395,7 @@ HRESULT DtmSimulator::GetParamStatus(VARIANT id, BSTR invokeId, ULONG* status)
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(status);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     *status = parameter->status;
@@ -417,8 +409,7 @@ HRESULT DtmSimulator::GetValue(VARIANT id, BSTR invokeId, VARIANT* value)
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(value);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     return scope.Finish(VariantCopy(value, &parameter->dataSetValue));
@@ -431,8 +422,7 @@ HRESULT DtmSimulator::GetOnlineValue(VARIANT id, VARIANT* value)
         return scope.Finish(E_POINTER);
     if (scope.Replaces())
         return scope.Replace(value);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     return scope.Finish(VariantCopy(value, &parameter->onlineValue));
@@ -549,8 +539,7 @@ HRESULT DtmSimulator::GetValueRange(BSTR invokeId, VARIANT id, VARIANT* value, V
     DtmCallScope scope(*this, "IvqFdtEddServices::GetValueRange", {Argument(invokeId), Argument(id)});
     if (scope.Replaces())
         return scope.Replace(value);
-    auto parameterId = dtmsim::ToULong(id);
-    const SimParameter* parameter = parameterId ? m_device.FindParameter(*parameterId) : nullptr;
+    const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     CopyOut(value, parameter->dataSetValue);

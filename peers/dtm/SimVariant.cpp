@@ -1,7 +1,9 @@
 #include "SimVariant.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cwchar>
+#include <cwctype>
 #include <limits>
 
 #include "platform/com/SafeArray.h"
@@ -31,8 +33,18 @@ std::optional<LONGLONG> ParseInteger(const std::wstring& text)
     const bool hex = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
     wchar_t* end = nullptr;
     errno = 0;
-    const LONGLONG value = hex ? static_cast<LONGLONG>(std::wcstoull(text.c_str() + 2, &end, 16))
-                               : std::wcstoll(text.c_str(), &end, 10);
+    if (hex) {
+        // wcstoull would take a sign or spaces after "0x", and a number above the signed range would
+        // come back negative.
+        if (!std::iswxdigit(text[2]))
+            return std::nullopt;
+        const unsigned long long value = std::wcstoull(text.c_str() + 2, &end, 16);
+        if (errno != 0 || end == nullptr || *end != L'\0' ||
+            value > static_cast<unsigned long long>(std::numeric_limits<LONGLONG>::max()))
+            return std::nullopt;
+        return static_cast<LONGLONG>(value);
+    }
+    const LONGLONG value = std::wcstoll(text.c_str(), &end, 10);
     if (errno != 0 || end == nullptr || *end != L'\0')
         return std::nullopt;
     return value;
@@ -46,7 +58,8 @@ std::optional<double> ParseDouble(const std::wstring& text)
         return std::nullopt;
     wchar_t* end = nullptr;
     const double value = std::wcstod(text.c_str(), &end);
-    if (end == nullptr || *end != L'\0')
+    // "inf", "nan" and numbers beyond the double range are no numbers of a device.
+    if (end == nullptr || *end != L'\0' || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -173,8 +186,11 @@ std::optional<CComVariant> ConvertTo(const VARIANT& value, VARTYPE type)
         auto d = ToDouble(value);
         if (!d)
             return std::nullopt;
-        if (type == VT_R4)
+        if (type == VT_R4) {
+            if (std::isfinite(*d) && std::fabs(*d) > std::numeric_limits<float>::max())
+                return std::nullopt;
             return CComVariant(static_cast<float>(*d));
+        }
         return CComVariant(*d);
     }
     case VT_BOOL: {
@@ -197,6 +213,46 @@ std::optional<CComVariant> ConvertTo(const VARIANT& value, VARTYPE type)
     default:
         return std::nullopt;
     }
+}
+
+bool IsVector(const VARIANT& value, VARTYPE elementType)
+{
+    VARTYPE arrayType = VT_EMPTY;
+    return value.vt == (VT_ARRAY | elementType) && value.parray != nullptr && SafeArrayGetDim(value.parray) == 1 &&
+           SUCCEEDED(SafeArrayGetVartype(value.parray, &arrayType)) && arrayType == elementType;
+}
+
+bool ReadVariantArray(const VARIANT& value, std::vector<CComVariant>* elements)
+{
+    elements->clear();
+    if (!IsVector(value, VT_VARIANT))
+        return false;
+    LONG lower = 0;
+    LONG upper = -1;
+    SafeArrayGetLBound(value.parray, 1, &lower);
+    SafeArrayGetUBound(value.parray, 1, &upper);
+    for (LONG i = lower; i <= upper; ++i) {
+        CComVariant element;
+        if (FAILED(SafeArrayGetElement(value.parray, &i, &element))) {
+            elements->clear();
+            return false;
+        }
+        elements->push_back(std::move(element));
+    }
+    return true;
+}
+
+CComVariant MakeVariantArray(const std::vector<CComVariant>& elements)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+    CComVariant value;
+    if (array == nullptr)
+        return value;
+    for (LONG i = 0; i < static_cast<LONG>(elements.size()); ++i)
+        SafeArrayPutElement(array, &i, &elements[static_cast<size_t>(i)]);
+    value.vt = VT_ARRAY | VT_VARIANT;
+    value.parray = array;
+    return value;
 }
 
 bool SameValue(const VARIANT& a, const VARIANT& b)
@@ -235,7 +291,7 @@ std::wstring ValueText(const VARIANT& value)
                 return std::to_wstring(value.ullVal);
             return std::to_wstring(*integer);
         }
-        if ((value.vt & VT_ARRAY) != 0 && value.parray != nullptr) {
+        if (IsVector(value, value.vt & VT_TYPEMASK)) {
             std::wstring text = L"[";
             LONG lower = 0;
             LONG upper = -1;

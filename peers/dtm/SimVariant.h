@@ -3,6 +3,7 @@
 // whatever the platform's conversion layer does: numbers read with '.' as decimal point.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/com/ComVariant.h"
 
@@ -18,6 +19,13 @@ std::optional<double> ToDouble(const VARIANT& value);
 std::optional<CComVariant> FromText(const std::wstring& text, VARTYPE type);
 // The value as the type, or nullopt when it does not fit (out of range, not a number).
 std::optional<CComVariant> ConvertTo(const VARIANT& value, VARTYPE type);
+// A one-dimensional array whose elements are of elementType, by the VARIANT's type and by the array's
+// own, so that fetching an element fills exactly the room it needs.
+bool IsVector(const VARIANT& value, VARTYPE elementType);
+// The elements of a one-dimensional array of VARIANT; false (and none) for anything else.
+bool ReadVariantArray(const VARIANT& value, std::vector<CComVariant>* elements);
+// A one-dimensional array of VARIANT, lower bound 0, holding copies of the elements.
+CComVariant MakeVariantArray(const std::vector<CComVariant>& elements);
 // Same type and value; texts exactly, numbers by value.
 bool SameValue(const VARIANT& a, const VARIANT& b);
 // Readable text of any value, for the call log ("VT_UI4 1028", "VT_BSTR \"x\"").

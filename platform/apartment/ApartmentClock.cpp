@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include "ApartmentSignal.h"
 #include "RealTimeClock.h"
@@ -21,6 +22,14 @@ std::shared_ptr<ApartmentClock>& InstalledClock()
     return clock;
 }
 
+// Clocks that were replaced. Another thread may still hold the reference GetApartmentClock gave it
+// (a worker's sleep, a wait in progress), so a replaced clock is kept for the life of the process.
+std::vector<std::shared_ptr<ApartmentClock>>& RetiredClocks()
+{
+    static std::vector<std::shared_ptr<ApartmentClock>> clocks;
+    return clocks;
+}
+
 }  // namespace
 
 ApartmentClock& GetApartmentClock()
@@ -33,6 +42,7 @@ void SetApartmentClock(std::shared_ptr<ApartmentClock> clock)
 {
     {
         std::lock_guard lock(ClockMutex());
+        RetiredClocks().push_back(std::move(InstalledClock()));
         InstalledClock() = clock ? std::move(clock) : std::make_shared<RealTimeClock>();
     }
     ApartmentSignal::Instance().Bump();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "DeviceFileLoader.h"
 #include "SimVariant.h"
 #include "SimulatorFixture.h"
@@ -61,6 +63,11 @@ TEST(DeviceFile, BadContentIsRefusedWithAReason)
         {"<Device><Parameter id='1001' type='VT_UI1' dataSet='300'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001' type='VT_R4' dataSet='abc'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001' type='VT_WHATEVER'/></Device>", E_INVALIDARG},
+        {"<Device><Parameter id='1001' type='VT_R4' dataSet='1e300'/></Device>", E_INVALIDARG},
+        {"<Device><Parameter id='1001' type='VT_R8' max='1e400'/></Device>", E_INVALIDARG},
+        {"<Device><Parameter id='1001' type='VT_R8' min='nan'/></Device>", E_INVALIDARG},
+        {"<Device><Parameter id='1001' type='VT_I8' dataSet='0xFFFFFFFFFFFFFFFF'/></Device>", E_INVALIDARG},
+        {"<Device><Parameter id='1001' type='VT_R8' dataSet='0x-10'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001'/><Parameter id='1001'/></Device>", E_INVALIDARG},
         {"<Device><MenuDocument file='../secret.xml'/></Device>", E_INVALIDARG},
         {"<Device><MenuDocument file='/etc/passwd'/></Device>", E_INVALIDARG},
@@ -112,6 +119,29 @@ TEST(SimVariant, ConversionsKeepTypesAndRanges)
     EXPECT_FALSE(dtmsim::SameValue(CComVariant(1.5f), CComVariant(1.5)));
     EXPECT_EQ(dtmsim::Describe(CComVariant(1028u)), L"VT_UI4 1028");
     EXPECT_EQ(dtmsim::Describe(VariantArray({CComVariant(L"a"), CComVariant(2)})), L"VT_ARRAY|VT_VARIANT [VT_BSTR \"a\", VT_I4 2]");
+}
+
+TEST(SimVariant, NumbersBeyondTheirTypeAreNoValues)
+{
+    EXPECT_FALSE(dtmsim::ConvertTo(CComVariant(1e300), VT_R4));
+    EXPECT_FALSE(dtmsim::ConvertTo(CComVariant(L"-1e39"), VT_R4));
+    EXPECT_FLOAT_EQ(dtmsim::ConvertTo(CComVariant(3e38), VT_R4)->fltVal, 3e38f);
+    EXPECT_FALSE(dtmsim::FromText(L"1e400", VT_R8));
+    EXPECT_FALSE(dtmsim::FromText(L"inf", VT_R8));
+    // A hexadecimal text above the signed range is not read as a negative number.
+    EXPECT_EQ(dtmsim::ToInteger(CComVariant(L"0xFFFFFFFFFFFFFFFF")), std::nullopt);
+    EXPECT_EQ(dtmsim::ToInteger(CComVariant(L"0x7FFFFFFFFFFFFFFF")), std::numeric_limits<LONGLONG>::max());
+    EXPECT_EQ(dtmsim::ToInteger(CComVariant(L"0x -1")), std::nullopt);
+}
+
+TEST(SimVariant, AnArrayByReferenceIsDescribedWithoutBeingRead)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 1);
+    VARIANT byReference;
+    byReference.vt = VT_ARRAY | VT_BYREF | VT_I4;
+    byReference.pparray = &array;
+    EXPECT_EQ(dtmsim::Describe(byReference), L"VT_ARRAY|VT_BYREF|VT_I4 ?");
+    SafeArrayDestroy(array);
 }
 
 }  // namespace

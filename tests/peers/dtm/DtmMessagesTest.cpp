@@ -102,6 +102,43 @@ TEST_F(DtmMessages, BadTransferRequestsAreRefused)
     EXPECT_TRUE(control->received.empty());
 }
 
+// An array whose shape or element type is not the one its VARIANT type says.
+CComVariant MisshapenArray(VARTYPE variantType, VARTYPE elementType, UINT dimensions)
+{
+    const SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+    CComVariant value;
+    value.vt = VT_ARRAY | variantType;
+    value.parray = SafeArrayCreate(elementType, dimensions, bounds);
+    LONG first[2] = {0, 0};
+    if (elementType == VT_UI4) {
+        // As a VARIANT this element would claim to be a BSTR.
+        const ULONG looksLikeBstr = VT_BSTR;
+        SafeArrayPutElement(value.parray, first, &looksLikeBstr);
+    }
+    return value;
+}
+
+TEST_F(DtmMessages, ArraysOfAnotherShapeOrElementTypeAreRefusedUnread)
+{
+    RegisterControl();
+    const CComVariant twoDimensionalIds = MisshapenArray(VT_UI4, VT_UI4, 2);
+    const CComVariant idsHoldingVariants = MisshapenArray(VT_UI4, VT_VARIANT, 1);
+    const CComVariant variantsHoldingNumbers = MisshapenArray(VT_VARIANT, VT_UI4, 1);
+    EXPECT_EQ(Send(LUMIVEX_DTMMSG_DEVICE_TRANSFER,
+                   VariantArray({CComVariant(invokeId), twoDimensionalIds, CComVariant(true)})),
+              E_INVALIDARG);
+    EXPECT_EQ(Send(LUMIVEX_DTMMSG_DEVICE_TRANSFER,
+                   VariantArray({CComVariant(invokeId), idsHoldingVariants, CComVariant(true)})),
+              E_INVALIDARG);
+    EXPECT_EQ(Send(LUMIVEX_DTMMSG_DEVICE_TRANSFER, variantsHoldingNumbers), E_INVALIDARG);
+    EXPECT_EQ(Send(LUMIVEX_DTMMSG_RUN_METHOD, variantsHoldingNumbers), E_INVALIDARG);
+    // The call log describes them without reading them as what they are not.
+    EXPECT_EQ(dtmsim::Describe(twoDimensionalIds), L"VT_ARRAY|VT_UI4 ?");
+    EXPECT_EQ(dtmsim::Describe(variantsHoldingNumbers), L"VT_ARRAY|VT_VARIANT ?");
+    apartment->PumpPending();
+    EXPECT_TRUE(control->received.empty());
+}
+
 TEST_F(DtmMessages, UpAndDownloadsReportTheirStateAndEndWith0)
 {
     RegisterControl();

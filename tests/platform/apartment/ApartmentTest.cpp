@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -225,6 +226,20 @@ TEST_F(ApartmentTest, ADeadApartmentTakesNothingAndAbandonsWhatWasQueued)
     EXPECT_FALSE(apartment->PostTargetMessage(nullptr, 0x401, 0, 0));
     EXPECT_EQ(apartment->SetTimer(nullptr, 1, 10), 0u);
     EXPECT_NE(Apartment::Current(), apartment);
+}
+
+TEST(ApartmentClockSwap, AClockReplacedWhileAnotherThreadReadsItStaysUsable)
+{
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load())
+            (void)GetTickCount64();
+    });
+    for (int i = 0; i < 20000; ++i)
+        SetApartmentClock(std::make_shared<VirtualClock>());
+    stop = true;
+    reader.join();
+    SetApartmentClock(nullptr);
 }
 
 TEST(RealTimeApartment, WaitsTimeOutOnTheRealClock)
