@@ -1,0 +1,242 @@
+#include "CLumivexCtrlObject.h"
+
+#include <cstring>
+#include <new>
+
+#include "LumivexClassIds.h"
+#include "platform/com/ComVariant.h"
+
+namespace {
+
+// Dialog 109 is 461 x 301 dialog units in "MS Sans Serif" 8, whose base units are 6 x 13 pixels.
+constexpr int kDialogWidthUnits = 461;
+constexpr int kDialogHeightUnits = 301;
+constexpr int kBaseUnitX = 6;
+constexpr int kBaseUnitY = 13;
+constexpr int kPixelsPerInch = 96;
+constexpr int kHimetricPerInch = 2540;
+
+constexpr DWORD kHostInfoFlags = DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_ACTIVATE_CLIENTHIT_ONLY;
+constexpr std::wstring_view kPrivateScheme = L"private:";
+constexpr std::wstring_view kResourceScheme = L"res://";
+
+// a * b / c rounded to the nearest, as the platform's MulDiv.
+constexpr LONG MulDiv(LONG a, LONG b, LONG c) { return static_cast<LONG>((static_cast<long long>(a) * b + c / 2) / c); }
+
+HRESULT ArgumentAs(DISPPARAMS* params, UINT position, VARTYPE type, CComVariant* value, UINT* argumentError)
+{
+    // Arguments arrive in reverse order.
+    const UINT index = params->cArgs - 1 - position;
+    const HRESULT hr = VariantChangeType(value, &params->rgvarg[index], 0, type);
+    if (FAILED(hr) && argumentError)
+        *argumentError = index;
+    return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
+}
+
+}  // namespace
+
+CComPtr<CLumivexCtrlObject> MakeLumivexCtrlObject()
+{
+    return CComPtr<CLumivexCtrlObject>(new (std::nothrow) CLumivexCtrlObject());
+}
+
+HRESULT CLumivexCtrlObject::CreateInstance(IUnknown* outer, REFIID riid, void** object)
+{
+    RETURN_HR_IF(E_POINTER, object == nullptr);
+    *object = nullptr;
+    // The toolkit's interfaces count their own references, so the object cannot live inside another.
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    CComPtr<CLumivexCtrlObject> control = MakeLumivexCtrlObject();
+    RETURN_HR_IF(E_OUTOFMEMORY, !control);
+    return control->QueryInterface(riid, object);
+}
+
+HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
+{
+    RETURN_HR_IF(E_POINTER, object == nullptr);
+    *object = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, __uuidof(ILumivex))) {
+        *object = static_cast<ILumivex*>(this);
+    } else if (SUCCEEDED(CLumivexCtrl::QueryInterface(riid, object))) {
+        return S_OK;
+    } else if (IsEqualIID(riid, __uuidof(IPersistStreamInit))) {
+        *object = static_cast<IPersistStreamInit*>(this);
+    } else if (IsEqualIID(riid, __uuidof(IDocHostUIHandler))) {
+        *object = static_cast<IDocHostUIHandler*>(this);
+    } else {
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetTypeInfoCount(UINT* count)
+{
+    RETURN_HR_IF(E_POINTER, count == nullptr);
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+{
+    RETURN_HR_IF(DISP_E_UNKNOWNINTERFACE, !IsEqualIID(riid, GUID_NULL));
+    RETURN_HR_IF(E_POINTER, names == nullptr || ids == nullptr);
+    const TypeLibrary* library = LumivexModule::Library();
+    HRESULT hr = S_OK;
+    for (UINT i = 0; i < count; ++i) {
+        ids[i] = DISPID_UNKNOWN;
+        // Only the method names are known; named arguments are not.
+        if (i > 0 || !library || !names[i] ||
+            FAILED(library->DispatchIdOf(__uuidof(ILumivex), std::wstring_view(names[i]), &ids[i]))) {
+            ids[i] = DISPID_UNKNOWN;
+            hr = DISP_E_UNKNOWNNAME;
+        }
+    }
+    return hr;
+}
+
+HRESULT CLumivexCtrlObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT* argumentError)
+{
+    RETURN_HR_IF(DISP_E_UNKNOWNINTERFACE, !IsEqualIID(riid, GUID_NULL));
+    RETURN_HR_IF(E_INVALIDARG, params == nullptr);
+    RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, (flags & DISPATCH_METHOD) == 0);
+    RETURN_HR_IF(DISP_E_NONAMEDARGS, params->cNamedArgs != 0);
+    RETURN_HR_IF(E_INVALIDARG, params->cArgs > 0 && params->rgvarg == nullptr);
+    if (result)
+        VariantInit(result);
+    switch (id) {
+    case DISPID_LUMIVEX_SETDISPLAY: {
+        RETURN_HR_IF(DISP_E_BADPARAMCOUNT, params->cArgs != 1);
+        CComVariant text;
+        RETURN_IF_FAILED(ArgumentAs(params, 0, VT_BSTR, &text, argumentError));
+        return SetDisplay(text.bstrVal);
+    }
+    case DISPID_LUMIVEX_CALLEVENTHANDLER: {
+        RETURN_HR_IF(DISP_E_BADPARAMCOUNT, params->cArgs != 2);
+        CComVariant elementId;
+        CComVariant eventName;
+        RETURN_IF_FAILED(ArgumentAs(params, 0, VT_I4, &elementId, argumentError));
+        RETURN_IF_FAILED(ArgumentAs(params, 1, VT_BSTR, &eventName, argumentError));
+        return CallEventHandler(elementId.lVal, eventName.bstrVal);
+    }
+    default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+HRESULT CLumivexCtrlObject::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*)
+{
+    // The pages have no context menu.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetHostInfo(DOCHOSTUIINFO* info)
+{
+    RETURN_HR_IF(E_POINTER, info == nullptr);
+    info->dwFlags = kHostInfoFlags;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetOptionKeyPath(LPOLESTR* key, DWORD)
+{
+    if (key)
+        *key = nullptr;
+    return S_FALSE;
+}
+
+HRESULT CLumivexCtrlObject::GetDropTarget(IUnknown*, IUnknown** replacement)
+{
+    if (replacement)
+        *replacement = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CLumivexCtrlObject::GetExternal(IDispatch** external)
+{
+    RETURN_HR_IF(E_POINTER, external == nullptr);
+    *external = nullptr;
+    CComPtr<IDispatch> dispatch;
+    if (FAILED(QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
+        return E_FAIL;
+    *external = dispatch.Detach();
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::TranslateUrl(DWORD, LPWSTR url, LPWSTR* translated)
+{
+    RETURN_HR_IF(E_POINTER, translated == nullptr);
+    *translated = nullptr;
+    if (url == nullptr)
+        return S_FALSE;
+    const std::wstring_view text(url);
+    if (text.substr(0, kPrivateScheme.size()) != kPrivateScheme)
+        return S_FALSE;
+    // Only a path inside the module may follow, so a page cannot reach past the module's resources.
+    const std::wstring_view rest = text.substr(kPrivateScheme.size());
+    if (rest.empty() || rest.front() != L'/')
+        return S_FALSE;
+    const std::wstring resource = std::wstring(kResourceScheme) + LumivexModule::FilePath() + std::wstring(rest);
+    auto* memory = static_cast<LPWSTR>(CoTaskMemAlloc((resource.size() + 1) * sizeof(wchar_t)));
+    RETURN_HR_IF(E_OUTOFMEMORY, memory == nullptr);
+    std::memcpy(memory, resource.c_str(), (resource.size() + 1) * sizeof(wchar_t));
+    *translated = memory;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::FilterDataObject(IUnknown*, IUnknown** replacement)
+{
+    if (replacement)
+        *replacement = nullptr;
+    return S_FALSE;
+}
+
+HRESULT CLumivexCtrlObject::GetClassID(CLSID* clsid)
+{
+    RETURN_HR_IF(E_POINTER, clsid == nullptr);
+    *clsid = CLSID_LumivexCtrl;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::Load(IStream* stream)
+{
+    CComQIPtr<ISequentialStream> bytes(stream);
+    RETURN_HR_IF(E_POINTER, !bytes);
+    ULONG extent[2] = {0, 0};
+    ULONG read = 0;
+    RETURN_IF_FAILED(bytes->Read(extent, sizeof(extent), &read));
+    RETURN_HR_IF(E_FAIL, read != sizeof(extent));
+    m_cx = extent[0];
+    m_cy = extent[1];
+    m_extentDirty = false;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::Save(IStream* stream, BOOL clearDirty)
+{
+    CComQIPtr<ISequentialStream> bytes(stream);
+    RETURN_HR_IF(E_POINTER, !bytes);
+    const ULONG extent[2] = {m_cx, m_cy};
+    ULONG written = 0;
+    RETURN_IF_FAILED(bytes->Write(extent, sizeof(extent), &written));
+    RETURN_HR_IF(E_FAIL, written != sizeof(extent));
+    if (clearDirty)
+        m_extentDirty = false;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::InitNew()
+{
+    m_cx = static_cast<ULONG>(MulDiv(MulDiv(kDialogWidthUnits, kBaseUnitX, 4), kHimetricPerInch, kPixelsPerInch));
+    m_cy = static_cast<ULONG>(MulDiv(MulDiv(kDialogHeightUnits, kBaseUnitY, 8), kHimetricPerInch, kPixelsPerInch));
+    m_extentDirty = false;
+    return S_OK;
+}
+
+void CLumivexCtrlObject::SetExtent(ULONG cx, ULONG cy)
+{
+    m_cx = cx;
+    m_cy = cy;
+    m_extentDirty = true;
+}

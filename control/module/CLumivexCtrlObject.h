@@ -1,0 +1,62 @@
+#pragma once
+// The control as the module's class factory hands it out: CLumivexCtrl with the module's COM surface.
+// It answers ILumivex and IDispatch first (calls by dispatch id, names from the type library), then
+// the toolkit's interfaces, then IPersistStreamInit (the persisted extent "_cx"/"_cy") and last the
+// browser's IDocHostUIHandler, which makes it the host of the pages and their window.external. It
+// holds the module's lock while it lives.
+#include "LumivexModule.h"
+#include "control/LumivexCtrl.h"
+#include "platform/atl/OleControlInterfaces.h"
+#include "platform/browser/MsHtml.h"
+
+class CLumivexCtrlObject final : public CLumivexCtrl, public IDocHostUIHandler, public IPersistStreamInit {
+public:
+    static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object);
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override { return CLumivexCtrl::AddRef(); }
+    ULONG Release() override { return CLumivexCtrl::Release(); }
+
+    // IDispatch of ILumivex.
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override;
+
+    // IDocHostUIHandler
+    HRESULT ShowContextMenu(DWORD id, POINT* point, IUnknown* target, IDispatch* object) override;
+    HRESULT GetHostInfo(DOCHOSTUIINFO* info) override;
+    HRESULT ShowUI(DWORD, IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT HideUI() override { return E_NOTIMPL; }
+    HRESULT UpdateUI() override { return E_NOTIMPL; }
+    HRESULT EnableModeless(BOOL) override { return E_NOTIMPL; }
+    HRESULT OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
+    HRESULT OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
+    HRESULT ResizeBorder(LPCRECT, IUnknown*, BOOL) override { return E_NOTIMPL; }
+    HRESULT TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return E_NOTIMPL; }
+    HRESULT GetOptionKeyPath(LPOLESTR* key, DWORD reserved) override;
+    HRESULT GetDropTarget(IUnknown* dropTarget, IUnknown** replacement) override;
+    HRESULT GetExternal(IDispatch** external) override;
+    HRESULT TranslateUrl(DWORD translate, LPWSTR url, LPWSTR* translated) override;
+    HRESULT FilterDataObject(IUnknown* object, IUnknown** replacement) override;
+
+    // IPersistStreamInit: the extent, "_cx" then "_cy" (VT_UI4 each, in HIMETRIC).
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override { return m_extentDirty ? S_OK : S_FALSE; }
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    HRESULT InitNew() override;
+
+    ULONG ExtentX() const { return m_cx; }
+    ULONG ExtentY() const { return m_cy; }
+    void SetExtent(ULONG cx, ULONG cy);
+
+private:
+    CLumivexCtrlObject() = default;
+    friend CComPtr<CLumivexCtrlObject> MakeLumivexCtrlObject();
+
+    LumivexModuleLock m_moduleLock;
+    ULONG m_cx = 0;
+    ULONG m_cy = 0;
+    bool m_extentDirty = false;
+};

@@ -1,0 +1,244 @@
+// The module as a host meets it: loaded from its file, registered, asked for its class factory.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FDT_Toolkit/include/ILumivex.h"
+#include "FDT_Toolkit/include/IvqFdtActiveX2.h"
+#include "control/module/LumivexClassIds.h"
+#include "peers/frame/ModuleLoader.h"
+#include "platform/atl/OleControlInterfaces.h"
+#include "platform/browser/MsHtml.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComVariant.h"
+#include "platform/registry/RegistryStore.h"
+
+namespace {
+
+std::wstring ModuleFile()
+{
+    char resolved[4096];
+    return Utf8ToWide(realpath(LUMIVEX_MODULE_FILE, resolved) ? resolved : LUMIVEX_MODULE_FILE);
+}
+
+std::wstring Text(const std::wstring& path, const std::wstring& name = L"")
+{
+    RegistryStore::Value value;
+    if (!RegistryStore::Global().ReadValue(path, name, &value))
+        return L"<none>";
+    return std::wstring(reinterpret_cast<const wchar_t*>(value.data.data()));
+}
+
+bool Exists(const std::wstring& path) { return RegistryStore::Global().KeyExists(path); }
+
+class ModuleTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistryStore::Global().Clear();
+        std::string error;
+        ASSERT_EQ(S_OK, LoadComModule(ModuleFile(), &module, &error)) << error;
+        ASSERT_TRUE(module->registerServer && module->unregisterServer && module->canUnloadNow);
+    }
+    void TearDown() override { RegistryStore::Global().Clear(); }
+
+    CComPtr<IClassFactory> Factory()
+    {
+        CComPtr<IClassFactory> factory;
+        EXPECT_EQ(S_OK, module->getClassObject(CLSID_LumivexCtrl, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+        return factory;
+    }
+    template <class I>
+    CComPtr<I> NewControl()
+    {
+        CComPtr<I> control;
+        EXPECT_EQ(S_OK, Factory()->CreateInstance(nullptr, __uuidof(I), reinterpret_cast<void**>(&control)));
+        return control;
+    }
+
+    const ComModule* module = nullptr;
+};
+
+TEST_F(ModuleTest, RegistrationWritesAndRemovesTheScriptAndTheTypeLibrary)
+{
+    RegistryStore::Global().CreateKey(L"HKEY_CLASSES_ROOT\\CLSID\\{00000000-0000-0000-0000-000000000001}");
+    ASSERT_EQ(S_OK, module->registerServer());
+    const std::wstring classKey = L"HKEY_CLASSES_ROOT\\CLSID\\" + GuidToString(CLSID_LumivexCtrl);
+    const std::wstring root = L"HKEY_CLASSES_ROOT\\";
+    struct Entry {
+        std::wstring key;
+        std::wstring name;
+        std::wstring text;
+    };
+    const Entry entries[] = {
+        {root + L"VarnhelLumivex.LumivexCtrl.1", L"", L"VARNHEL Lumivex Ctrl"},
+        {root + L"VarnhelLumivex.LumivexCtrl.1\\CLSID", L"", GuidToString(CLSID_LumivexCtrl)},
+        {root + L"VarnhelLumivex.LumivexCtrl", L"", L"VARNHEL Lumivex Ctrl"},
+        {root + L"VarnhelLumivex.LumivexCtrl\\CLSID", L"", GuidToString(CLSID_LumivexCtrl)},
+        {root + L"VarnhelLumivex.LumivexCtrl\\CurVer", L"", L"VarnhelLumivex.LumivexCtrl.1"},
+        {classKey, L"", L"VARNHEL Lumivex Ctrl"},
+        {classKey + L"\\ProgID", L"", L"VarnhelLumivex.LumivexCtrl.1"},
+        {classKey + L"\\VersionIndependentProgID", L"", L"VarnhelLumivex.LumivexCtrl"},
+        {classKey + L"\\InprocServer32", L"", ModuleFile()},
+        {classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+        {classKey + L"\\ToolboxBitmap32", L"", ModuleFile() + L", 103"},
+        {classKey + L"\\MiscStatus", L"", L"0"},
+        {classKey + L"\\MiscStatus\\1", L"", L"131473"},
+        {classKey + L"\\Version", L"", L"1.0"},
+        {classKey + L"\\TypeLib", L"", GuidToString(LIBID_VarnhelLumivexLib)},
+        {root + L"TypeLib\\" + GuidToString(LIBID_VarnhelLumivexLib) + L"\\1.0", L"", L"VarnhelLumivex 1.0 Typbibliothek"},
+        {root + L"TypeLib\\" + GuidToString(LIBID_VarnhelLumivexLib) + L"\\1.0\\409\\win32", L"", ModuleFile()},
+        {root + L"Interface\\" + GuidToString(__uuidof(ILumivex)), L"", L"ILumivex"},
+    };
+    for (const Entry& entry : entries)
+        EXPECT_EQ(entry.text, Text(entry.key, entry.name)) << std::string(entry.key.begin(), entry.key.end());
+    for (const wchar_t* empty : {L"\\Programmable", L"\\Control", L"\\Insertable"})
+        EXPECT_TRUE(Exists(classKey + empty));
+    EXPECT_FALSE(Exists(root + L"Component Categories"));
+    EXPECT_FALSE(Exists(classKey + L"\\Implemented Categories"));
+
+    ASSERT_EQ(S_OK, module->unregisterServer());
+    EXPECT_TRUE(Exists(root + L"CLSID"));
+    EXPECT_TRUE(Exists(root + L"CLSID\\{00000000-0000-0000-0000-000000000001}"));
+    EXPECT_FALSE(Exists(classKey));
+    EXPECT_FALSE(Exists(root + L"VarnhelLumivex.LumivexCtrl.1"));
+    EXPECT_FALSE(Exists(root + L"VarnhelLumivex.LumivexCtrl"));
+    EXPECT_FALSE(Exists(root + L"TypeLib\\" + GuidToString(LIBID_VarnhelLumivexLib)));
+    EXPECT_FALSE(Exists(root + L"Interface\\" + GuidToString(__uuidof(ILumivex))));
+}
+
+TEST_F(ModuleTest, ClassFactoryCreatesTheControlAndRefusesTheRest)
+{
+    CComPtr<IUnknown> none;
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
+              module->getClassObject(CLSID_LumivexDTM, IID_IClassFactory, reinterpret_cast<void**>(&none)));
+    EXPECT_EQ(E_POINTER, module->getClassObject(CLSID_LumivexCtrl, IID_IClassFactory, nullptr));
+    CComPtr<IClassFactory> factory = Factory();
+    ASSERT_TRUE(factory);
+    CComPtr<IUnknown> outer(static_cast<IUnknown*>(factory));
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void**>(&none)));
+    EXPECT_EQ(E_NOINTERFACE, factory->CreateInstance(nullptr, IID_IClassFactory, reinterpret_cast<void**>(&none)));
+    EXPECT_FALSE(none);
+
+    EXPECT_EQ(S_OK, module->canUnloadNow());
+    CComPtr<ILumivex> control = NewControl<ILumivex>();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(S_FALSE, module->canUnloadNow());
+    // One identity whichever interface is asked first.
+    CComQIPtr<IvqFdtActiveX2> toolkit(control);
+    CComQIPtr<IDocHostUIHandler> handler(control);
+    ASSERT_TRUE(toolkit && handler);
+    EXPECT_TRUE(toolkit.IsEqualObject(control));
+    EXPECT_TRUE(handler.IsEqualObject(control));
+    control = nullptr;
+    toolkit = nullptr;
+    handler = nullptr;
+    EXPECT_EQ(S_OK, module->canUnloadNow());
+
+    factory->LockServer(TRUE);
+    EXPECT_EQ(S_FALSE, module->canUnloadNow());
+    factory->LockServer(FALSE);
+    EXPECT_EQ(S_OK, module->canUnloadNow());
+}
+
+TEST_F(ModuleTest, FrameFindsTheModuleThroughTheRegistry)
+{
+    FdtFrame::ControlFactory factory;
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, ModuleFactoryForClass(CLSID_LumivexCtrl, &factory));
+    ASSERT_EQ(S_OK, module->registerServer());
+    ASSERT_EQ(S_OK, ModuleFactoryForClass(CLSID_LumivexCtrl, &factory));
+    CComPtr<ILumivex> control;
+    ASSERT_EQ(S_OK, factory(__uuidof(ILumivex), reinterpret_cast<void**>(&control)));
+    EXPECT_TRUE(control);
+
+    RegistryStore::Value missing{1, {}};
+    const std::wstring file = L"/nonexistent/module.so";
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(file.c_str());
+    missing.data.assign(bytes, bytes + (file.size() + 1) * sizeof(wchar_t));
+    RegistryStore::Global().WriteValue(L"HKEY_CLASSES_ROOT\\CLSID\\" + GuidToString(CLSID_LumivexDTM) +
+                                           L"\\InprocServer32", L"", missing);
+    EXPECT_EQ(LUMIVEX_E_MODULE_NOT_FOUND, ModuleFactoryForClass(CLSID_LumivexDTM, &factory));
+}
+
+TEST_F(ModuleTest, DispatchAnswersTheTypeLibrarysMethods)
+{
+    CComPtr<IDispatch> dispatch = NewControl<IDispatch>();
+    ASSERT_TRUE(dispatch);
+    struct Name {
+        const wchar_t* name;
+        HRESULT answer;
+        DISPID id;
+    };
+    const Name names[] = {{L"SetDisplay", S_OK, 1}, {L"calleventhandler", S_OK, 2}, {L"Apply", DISP_E_UNKNOWNNAME, -1}};
+    for (const Name& entry : names) {
+        DISPID id = 0;
+        LPOLESTR name = const_cast<LPOLESTR>(entry.name);
+        EXPECT_EQ(entry.answer, dispatch->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id));
+        EXPECT_EQ(entry.id, id);
+    }
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(DISP_E_BADPARAMCOUNT, dispatch->Invoke(1, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+    EXPECT_EQ(DISP_E_MEMBERNOTFOUND, dispatch->Invoke(3, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+    EXPECT_EQ(DISP_E_UNKNOWNINTERFACE,
+              dispatch->Invoke(1, IID_IDispatch, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+
+    // CallEventHandler(id, event): arguments in reverse order; a text that is no number is refused.
+    CComVariant arguments[2];
+    arguments[0] = L"Click";
+    arguments[1] = L"not a number";
+    DISPPARAMS call{arguments, nullptr, 2, 0};
+    UINT wrong = 99;
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, dispatch->Invoke(2, GUID_NULL, 0, DISPATCH_METHOD, &call, nullptr, nullptr, &wrong));
+    EXPECT_EQ(1u, wrong);
+}
+
+TEST_F(ModuleTest, PagesGetTheControlAsTheirHost)
+{
+    CComPtr<IDocHostUIHandler> handler = NewControl<IDocHostUIHandler>();
+    ASSERT_TRUE(handler);
+    DOCHOSTUIINFO info{};
+    EXPECT_EQ(S_OK, handler->GetHostInfo(&info));
+    EXPECT_EQ(0x205u, info.dwFlags);
+    EXPECT_EQ(S_OK, handler->ShowContextMenu(0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(E_NOTIMPL, handler->ShowUI(0, nullptr, nullptr, nullptr, nullptr));
+    LPOLESTR key = nullptr;
+    EXPECT_EQ(S_FALSE, handler->GetOptionKeyPath(&key, 0));
+    EXPECT_EQ(S_FALSE, handler->FilterDataObject(nullptr, nullptr));
+    CComPtr<IDispatch> external;
+    EXPECT_EQ(S_OK, handler->GetExternal(&external));
+    CComQIPtr<ILumivex> lumivex(handler);
+    EXPECT_TRUE(external.IsEqualObject(lumivex));
+
+    struct Url {
+        const wchar_t* url;
+        HRESULT answer;
+        std::wstring translated;
+    };
+    const Url urls[] = {
+        {L"private:/CUS/#220", S_OK, L"res://" + ModuleFile() + L"/CUS/#220"},
+        {L"private:/209", S_OK, L"res://" + ModuleFile() + L"/209"},
+        {L"PRIVATE:/CUS/#220", S_FALSE, L""},
+        {L"res://x/209", S_FALSE, L""},
+        {L"private:CUS/#220", S_FALSE, L""},
+        {L"private:", S_FALSE, L""},
+    };
+    for (const Url& url : urls) {
+        LPWSTR translated = nullptr;
+        EXPECT_EQ(url.answer, handler->TranslateUrl(0, const_cast<LPWSTR>(url.url), &translated));
+        EXPECT_EQ(url.translated, translated ? std::wstring(translated) : std::wstring());
+        CoTaskMemFree(translated);
+    }
+}
+
+TEST_F(ModuleTest, ExtentStartsFromTheDialogAndPersists)
+{
+    CComPtr<IPersistStreamInit> persist = NewControl<IPersistStreamInit>();
+    ASSERT_TRUE(persist);
+    EXPECT_EQ(S_OK, persist->InitNew());
+    CLSID clsid{};
+    persist->GetClassID(&clsid);
+    EXPECT_EQ(CLSID_LumivexCtrl, clsid);
+    EXPECT_EQ(S_FALSE, persist->IsDirty());
+}
+
+}  // namespace
