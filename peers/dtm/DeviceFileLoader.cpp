@@ -172,7 +172,8 @@ HRESULT DeviceFileLoader::LoadText(const std::string& text, const std::string& f
             parameter.name = AttributeOr(node, "name");
             const std::wstring typeName = AttributeOr(node, "type", L"VT_R4");
             auto type = dtmsim::VartypeFromName(typeName);
-            if (!type)
+            // Kept values are the simulator's own; one by reference would point into a caller's memory.
+            if (!type || (*type & VT_BYREF) != 0)
                 return Fail(E_INVALIDARG, "unknown type " + WideToUtf8(typeName));
             parameter.type = *type;
             auto value = [&](const char* name, CComVariant* out) -> HRESULT {

@@ -216,6 +216,9 @@ private:
 
     // The parameter an id argument names; null for none.
     SimParameter* ParameterOf(const VARIANT& id);
+    // Copies one kept value of the parameter an id names into value, as a value getter answers.
+    HRESULT AnswerParameterValue(DtmCallScope& scope, const VARIANT& id, CComVariant SimParameter::*kept,
+                                 VARIANT* value);
     // Status 0 or VQFDT_PS_INVALID for a value of the parameter.
     ULONG Judge(const SimParameter& parameter, const VARIANT& value) const;
     HRESULT RegisterControl(const std::wstring& invokeId, IUnknown* control, bool second);

@@ -92,6 +92,19 @@ void DtmSimulator::SetDataSetValue(SimParameter& parameter, const CComVariant& v
 
 void DtmSimulator::ClearChangedValues() { m_changed.clear(); }
 
+HRESULT DtmSimulator::AnswerParameterValue(DtmCallScope& scope, const VARIANT& id, CComVariant SimParameter::*kept,
+                                           VARIANT* value)
+{
+    if (value == nullptr)
+        return scope.Finish(E_POINTER);
+    if (scope.Replaces())
+        return scope.Replace(value);
+    const SimParameter* parameter = ParameterOf(id);
+    if (parameter == nullptr)
+        return scope.Finish(E_INVALIDARG);
+    return scope.Finish(VariantCopy(value, &(parameter->*kept)));
+}
+
 SimParameter* DtmSimulator::ParameterOf(const VARIANT& id)
 {
     auto parameterId = dtmsim::ToULong(id);
@@ -154,14 +167,7 @@ HRESULT DtmSimulator::DescribeParameter(VARIANT id, VARIANT* value, BSTR* name, 
 HRESULT DtmSimulator::GetValue(VARIANT id, VARIANT* value)
 {
     DtmCallScope scope(*this, "IvqFdtDataSet::GetValue", {Argument(id)});
-    if (value == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(value);
-    const SimParameter* parameter = ParameterOf(id);
-    if (parameter == nullptr)
-        return scope.Finish(E_INVALIDARG);
-    return scope.Finish(VariantCopy(value, &parameter->dataSetValue));
+    return AnswerParameterValue(scope, id, &SimParameter::dataSetValue, value);
 }
 
 HRESULT DtmSimulator::SetValue(VARIANT id, VARIANT value)
@@ -405,27 +411,13 @@ HRESULT DtmSimulator::GetParamStatus(VARIANT id, BSTR invokeId, ULONG* status)
 HRESULT DtmSimulator::GetValue(VARIANT id, BSTR invokeId, VARIANT* value)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetValue", {Argument(id), Argument(invokeId)});
-    if (value == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(value);
-    const SimParameter* parameter = ParameterOf(id);
-    if (parameter == nullptr)
-        return scope.Finish(E_INVALIDARG);
-    return scope.Finish(VariantCopy(value, &parameter->dataSetValue));
+    return AnswerParameterValue(scope, id, &SimParameter::dataSetValue, value);
 }
 
 HRESULT DtmSimulator::GetOnlineValue(VARIANT id, VARIANT* value)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetOnlineValue", {Argument(id)});
-    if (value == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(value);
-    const SimParameter* parameter = ParameterOf(id);
-    if (parameter == nullptr)
-        return scope.Finish(E_INVALIDARG);
-    return scope.Finish(VariantCopy(value, &parameter->onlineValue));
+    return AnswerParameterValue(scope, id, &SimParameter::onlineValue, value);
 }
 
 HRESULT DtmSimulator::GetValueObject(BSTR xml, ULONG* id)
@@ -477,6 +469,9 @@ HRESULT DtmSimulator::SetLocalValue(BSTR invokeId, VARIANT id, VARIANT value)
     if (!parameterId || *parameterId < kLocalVariableBase)
         return scope.Finish(E_INVALIDARG);
     SimParameter* parameter = m_device.FindParameter(*parameterId);
+    // A value by reference points into the caller's memory, which is gone after the call.
+    if ((value.vt & VT_BYREF) != 0)
+        return scope.Finish(DISP_E_TYPEMISMATCH);
     if (parameter == nullptr) {
         // A local variable the device file did not list is kept as it comes.
         SimParameter local;

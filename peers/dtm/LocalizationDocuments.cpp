@@ -43,10 +43,13 @@ HRESULT LocalizationDocuments::Lookup(LCID language, const std::wstring& xpath, 
     xmlXPathContext* context = xmlXPathNewContext(found->second.get());
     RETURN_HR_IF(E_OUTOFMEMORY, context == nullptr);
     context->node = reinterpret_cast<xmlNode*>(found->second.get());
+    // Whoever installed a handler before gets it back.
+    void* previousContext = xmlStructuredErrorContext;
+    const xmlStructuredErrorFunc previousHandler = xmlStructuredError;
     xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(IgnoreXmlError));
     const std::string utf8 = WideToUtf8(query);
     xmlXPathObject* result = xmlXPathEvalExpression(BAD_CAST utf8.c_str(), context);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlSetStructuredErrorFunc(previousContext, previousHandler);
     xmlXPathFreeContext(context);
     if (result == nullptr)
         return E_INVALIDARG;

@@ -136,8 +136,10 @@ HRESULT CoGetInterfaceAndReleaseStream(IStream* stream, REFIID riid, void** obje
     *object = nullptr;
     CComPtr<IStream> owned;
     owned.Attach(stream);
-    MarshalStream* marshalled = nullptr;
-    RETURN_HR_IF(E_INVALIDARG, FAILED(stream->QueryInterface(MarshalStream::StreamId(), reinterpret_cast<void**>(&marshalled))));
+    void* found = nullptr;
+    RETURN_HR_IF(E_INVALIDARG, FAILED(stream->QueryInterface(MarshalStream::StreamId(), &found)) || found == nullptr);
+    // The stream answers its own id with its IStream; the class is reached from there.
+    auto* marshalled = static_cast<MarshalStream*>(static_cast<IStream*>(found));
     CComPtr<IStream> keep;
     keep.Attach(marshalled);
     return marshalled->Unmarshal(riid, object);

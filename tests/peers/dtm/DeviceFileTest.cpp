@@ -63,6 +63,7 @@ TEST(DeviceFile, BadContentIsRefusedWithAReason)
         {"<Device><Parameter id='1001' type='VT_UI1' dataSet='300'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001' type='VT_R4' dataSet='abc'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001' type='VT_WHATEVER'/></Device>", E_INVALIDARG},
+        {"<Device><Parameter id='1001' type='0x4003'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001' type='VT_R4' dataSet='1e300'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001' type='VT_R8' max='1e400'/></Device>", E_INVALIDARG},
         {"<Device><Parameter id='1001' type='VT_R8' min='nan'/></Device>", E_INVALIDARG},

@@ -1,4 +1,5 @@
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
 #include "DtmMessageIds.h"
@@ -248,6 +249,17 @@ TEST_F(DtmAnswers, LocalVariablesAndChangedValues)
     EXPECT_EQ(simulator->DialogState(), 1);
 }
 
+TEST_F(DtmAnswers, ALocalValueByReferenceIsRefusedAndKeepsNothing)
+{
+    LONG number = 7;
+    VARIANT byReference;
+    byReference.vt = VT_BYREF | VT_I4;
+    byReference.plVal = &number;
+    EXPECT_EQ(simulator->SetLocalValue(invokeId, CComVariant(400777u), byReference), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(simulator->Device().FindParameter(400777), nullptr);
+    EXPECT_EQ(simulator->SetLocalValue(invokeId, CComVariant(400001u), byReference), DISP_E_TYPEMISMATCH);
+}
+
 TEST_F(DtmAnswers, TheDisplayObjectStoreKeepsNamedLists)
 {
     VARIANT_BOOL ok = VARIANT_FALSE;
@@ -351,6 +363,20 @@ std::string Query(xmlDoc* document, const char* xpath)
     xmlXPathFreeObject(result);
     xmlXPathFreeContext(context);
     return text;
+}
+
+void CountXmlError(void* count, xmlErrorPtr) { ++*static_cast<int*>(count); }
+
+TEST_F(DtmAnswers, ALookupGivesBackTheXmlErrorHandlerItFound)
+{
+    int errors = 0;
+    xmlSetStructuredErrorFunc(&errors, CountXmlError);
+    VARIANT_BOOL exists = VARIANT_TRUE;
+    EXPECT_EQ(simulator->NodeExists(CComBSTR(L"localization/[[["), &exists), E_INVALIDARG);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(xmlStructuredErrorContext, &errors);
+    EXPECT_EQ(xmlStructuredError, &CountXmlError);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
 }
 
 TEST_F(DtmAnswers, TheFunctionsDocumentUsesTheNamesAndPrefixesTheUserInterfaceQueries)
