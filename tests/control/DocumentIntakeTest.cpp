@@ -1,0 +1,303 @@
+#include "PageTestControl.h"
+
+namespace {
+
+// Root, the two branches, a menu outside them; the offline branch holds copies with small and large ids.
+const wchar_t kBranches[] =
+    L"<MENU ID=\"0\" name=\"Root\" label=\"Root\">"
+    L"<ITEM><MENU ID=\"100000\" name=\"Online\" label=\"Online\">"
+    L"<ITEM><MENU ID=\"28\" name=\"process\" label=\"Process\" access=\"online\"/></ITEM></MENU></ITEM>"
+    L"<ITEM><MENU ID=\"200000\" name=\"Offline\" label=\"Offline\">"
+    L"<ITEM><MENU ID=\"28\" name=\"process\" label=\"Process\">"
+    L"<ITEM><MENU ID=\"29\" name=\"inner\" label=\"Inner\" access=\"online\"/></ITEM></MENU></ITEM>"
+    L"<ITEM><MENU ID=\"100028\" name=\"kept\" label=\"Kept\"/></ITEM>"
+    L"<ITEM><GUI_ELEMENT guitype=\"Group\" ID=\"40\" name=\"g\" label=\"G\"><ITEM><MENU ID=\"41\" name=\"deep\" label=\"Deep\"/></ITEM></GUI_ELEMENT></ITEM>"
+    L"</MENU></ITEM>"
+    L"<ITEM><MENU ID=\"5\" name=\"outside\" label=\"Outside\"/></ITEM>"
+    L"</MENU>";
+
+const wchar_t kValuePage[] =
+    L"<MENU ID=\"0\" name=\"Root\" label=\"Root\">"
+    L"<ITEM><MENU ID=\"100000\" name=\"Online\" label=\"Online\">"
+    L"<ITEM><MENU ID=\"100\" name=\"process\" label=\"Process\">"
+    L"<ITEM><VALUE value=\"1.5\" value_object=\"28\" validity=\"true\">"
+    L"<VARIABLE ID=\"28\" name=\"pressure\" label=\"Pressure\" type=\"FLOAT\" value=\"1.5\"/></VALUE></ITEM>"
+    L"</MENU></ITEM></MENU></ITEM></MENU>";
+const wchar_t kShownPath[] = L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]/ITEM/MENU[@ID = 100]";
+
+std::wstring Replace(std::wstring text, const std::wstring& from, const std::wstring& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ControlTest, OfflineCopiesAreRenumberedAndMarkedOffline)
+{
+    ASSERT_EQ(Hold(kBranches), S_OK);
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* id;
+        const wchar_t* access;
+    } cases[] = {
+        {L"process", L"28", L"online"},  // the online original
+        {L"inner", L"200029", L"offline"},
+        {L"kept", L"100028", L"<none>"},
+        {L"deep", L"200041", L"offline"},  // below a group of the branch too
+        {L"outside", L"5", L"<none>"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring query = std::wstring(L"//MENU[@name='") + c.name + L"'][last()]";
+        CComPtr<IXMLDOMNode> menu = HeldNode(query.c_str());
+        ASSERT_TRUE(menu) << std::string(c.name, c.name + wcslen(c.name));
+        EXPECT_EQ(Text(menu, L"@ID"), c.id);
+        EXPECT_EQ(Text(menu, L"@access"), c.access);
+    }
+    CComPtr<IXMLDOMNode> copy = HeldNode(L"//MENU[@ID = 200000]/ITEM/MENU[@name='process']");
+    EXPECT_EQ(Text(copy, L"@ID"), L"200028");
+    EXPECT_EQ(Text(copy, L"@access"), L"offline");
+    // The held text is read back after the renumbering.
+    EXPECT_NE(std::wstring(control->MenuDocumentText()).find(L"ID=\"200028\""), std::wstring::npos);
+}
+
+TEST_F(ControlTest, DocumentWithoutOfflineBranchIsNotRenumbered)
+{
+    ASSERT_EQ(Hold(L"<MENU ID=\"0\" name=\"R\" label=\"R\"><ITEM><MENU ID=\"28\" name=\"m\" label=\"M\"/></ITEM></MENU>"), S_OK);
+    EXPECT_EQ(Text(HeldNode(L"//MENU[@name='m']"), L"@ID"), L"28");
+    EXPECT_EQ(control->MarkOfflineMenus(), S_OK);
+}
+
+TEST_F(ControlTest, OfflineMenuWithoutIdStopsTheRenumberingButTheDocumentIsHeld)
+{
+    ASSERT_EQ(Hold(L"<MENU ID=\"0\"><ITEM><MENU ID=\"200000\"><ITEM><MENU ID=\"1\"/></ITEM><ITEM><MENU name=\"x\"/></ITEM>"
+                   L"<ITEM><MENU ID=\"3\"/></ITEM></MENU></ITEM></MENU>"),
+              S_OK);
+    EXPECT_EQ(Text(HeldNode(L"//MENU[@name='x']/../../ITEM[1]/MENU"), L"@ID"), L"200001");
+    EXPECT_EQ(Text(HeldNode(L"//MENU[@ID = 3]"), L"@ID"), L"3");
+    EXPECT_TRUE(FAILED(control->MarkOfflineMenus()));
+}
+
+TEST_F(ControlTest, TextThatDoesNotLoadIsRefusedAndNoDocumentIsKept)
+{
+    ASSERT_EQ(Hold(kValuePage), S_OK);
+    ASSERT_TRUE(control->MenuDocument());
+
+    for (const wchar_t* bad : {L"<MENU ID=\"0\">", L"not xml at all", L"<MENU/><MENU/>"}) {
+        EXPECT_EQ(Hold(bad), E_FAIL);
+        EXPECT_FALSE(control->MenuDocument());
+        EXPECT_EQ(SysStringLen(control->MenuDocumentText()), 0u);
+        EXPECT_EQ(control->TreeRootItem(), nullptr);
+    }
+    EXPECT_EQ(control->SetDisplay(nullptr), E_INVALIDARG);
+
+    // Every later operation answers cleanly without a document.
+    control->calls.clear();
+    EXPECT_EQ(control->MarkOfflineMenus(), S_OK);
+    EXPECT_TRUE(control->ValueRangesUnchanged());
+    control->BuildTree(nullptr);
+    EXPECT_TRUE(control->calls.empty());
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(L"<broken")), E_FAIL);
+    EXPECT_FALSE(control->MenuDocument());
+    EXPECT_EQ(control->PrepareMenuNodeForDisplay(nullptr, nullptr), E_INVALIDARG);
+
+    // And a good text is taken again.
+    EXPECT_EQ(Hold(kValuePage), S_OK);
+    EXPECT_TRUE(control->MenuDocument());
+}
+
+TEST_F(ControlTest, NewDocumentThatDoesNotLoadKeepsTheHeldText)
+{
+    ASSERT_EQ(Hold(kValuePage), S_OK);
+    const std::wstring held(control->MenuDocumentText());
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(L"<MENU")), E_FAIL);
+    EXPECT_FALSE(control->MenuDocument());
+    EXPECT_EQ(std::wstring(control->MenuDocumentText()), held);
+}
+
+TEST(ControlWithoutSchemaFolder, LoaderRefusesEveryText)
+{
+    CComPtr<PageTestControl> control = PageTestControl::Make();
+    EXPECT_TRUE(FAILED(control->SetDisplay(CComBSTR(kValuePage))));
+    EXPECT_FALSE(control->MenuDocument());
+}
+
+TEST_F(ControlTest, SetDisplayHoldsTheDocumentAndBuildsNoTree)
+{
+    ASSERT_EQ(Hold(kValuePage), S_OK);
+    EXPECT_TRUE(control->calls.empty());
+
+    control->SetApplicationIdForTest(LUMIVEX_FUNCTION_MENU_DISPLAY);
+    control->browserAttached = true;
+    ASSERT_EQ(Hold(kValuePage), S_OK);
+    EXPECT_EQ(control->calls, (std::vector<std::wstring>{L"ShowPageOnly", L"DisplayOptions", L"OnTreeTab"}));
+}
+
+TEST_F(ControlTest, SameTextTwiceIsIgnored)
+{
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+    // No page shown yet: the tree is merged and its root selected.
+    EXPECT_EQ(control->calls, std::vector<std::wstring>{L"InitTreeFromDocument"});
+    control->calls.clear();
+
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_FALSE);
+    EXPECT_TRUE(control->calls.empty());
+    EXPECT_TRUE(control->MenuDocument());
+
+    control->m_bForceRedisplay = true;
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+}
+
+TEST_F(ControlTest, DocumentThatKeepsTheTreeReplacesTextsOnly)
+{
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+    control->calls.clear();
+    control->m_bKeepTree = true;
+    const std::wstring changed = Replace(kValuePage, L"label=\"Process\"", L"label=\"Process values\"");
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(changed.c_str())), S_OK);
+    EXPECT_TRUE(control->calls.empty());
+    EXPECT_EQ(std::wstring(control->MenuDocumentText()), changed);
+    EXPECT_EQ(std::wstring(control->PreviousDocumentText()), std::wstring(kValuePage));
+}
+
+TEST_F(ControlTest, ChangeTestLeavesValuesOut)
+{
+    const std::wstring valuesOnly = Replace(Replace(kValuePage, L"value=\"1.5\" value_object", L"value=\"2.5\" value_object"),
+                                            L"value=\"1.5\"/>", L"value=\"2.5\"/>");
+    const std::wstring relabelled = Replace(kValuePage, L"label=\"Pressure\"", L"label=\"Pressure PV\"");
+    struct Case {
+        const wchar_t* name;
+        std::wstring text;
+        LONG dialogType;
+        std::vector<std::wstring> calls;
+    } cases[] = {
+        {L"values only, online", valuesOnly, VQFDT_DLG_ONLINE,
+         {L"InitTreeFromDocument", L"OnTreeTab", L"DisplayDocumentValues 100 prepare", L"RegisterDynamicVariables"}},
+        {L"label changed, online", relabelled, VQFDT_DLG_ONLINE,
+         {L"InitTreeFromDocument", L"OnTreeTab", L"StopDisplayGroup 100", L"DisplayNewGroup 100"}},
+        {L"values only, offline", valuesOnly, VQFDT_DLG_OFFLINE,
+         {L"InitTreeFromDocument", L"OnTreeTab", L"StopDisplayGroup 100", L"DisplayNewGroup 100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        control = PageTestControl::Make();
+        control->SetInvokeId(L"ui-1");
+        control->InitializeSchemaCache(CComBSTR(Wide(SourcePath("peers/frame/schemas")).c_str()));
+        control->Toolkit::SetDialogType(c.dialogType);
+        ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+        control->SetShownNodePath(kShownPath);
+        control->calls.clear();
+        EXPECT_EQ(control->SetNewDocument(CComBSTR(c.text.c_str())), S_OK);
+        EXPECT_EQ(control->calls, c.calls);
+    }
+}
+
+TEST_F(ControlTest, NodeIsDifferentComparesWithTheShownNodeOfThePreviousText)
+{
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+    control->SetShownNodePath(kShownPath);
+    const std::wstring relabelled = Replace(kValuePage, L"label=\"Pressure\"", L"label=\"Level\"");
+    control->m_bKeepTree = true;
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(relabelled.c_str())), S_OK);
+    EXPECT_TRUE(control->NodeIsDifferent(HeldNode(L"//MENU[@ID = 100]")));
+    // A path the old text lacks counts as no change.
+    control->SetShownNodePath(L"/MENU[@ID = 0]/ITEM/MENU[@ID = 4711]");
+    EXPECT_FALSE(control->NodeIsDifferent(HeldNode(L"//MENU[@ID = 100]")));
+    EXPECT_FALSE(control->NodeIsDifferent(nullptr));
+}
+
+TEST_F(ControlTest, ShownNodeGoneLeavesThePage)
+{
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+    control->SetShownNodePath(L"/MENU[@ID = 0]/ITEM/MENU[@ID = 777]");
+    control->calls.clear();
+    const std::wstring relabelled = Replace(kValuePage, L"label=\"Pressure\"", L"label=\"Level\"");
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(relabelled.c_str())), S_OK);
+    EXPECT_EQ(control->calls, std::vector<std::wstring>{L"InitTreeFromDocument"});
+}
+
+TEST_F(ControlTest, TreeHandlerThatShowsAGroupEndsTheBuild)
+{
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+    control->SetShownNodePath(kShownPath);
+    control->treeHandlerShowsGroup = true;
+    control->m_bValuesShownPosted = true;
+    control->calls.clear();
+    const std::wstring relabelled = Replace(kValuePage, L"label=\"Pressure\"", L"label=\"Level\"");
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(relabelled.c_str())), S_OK);
+    EXPECT_EQ(control->calls, (std::vector<std::wstring>{L"InitTreeFromDocument", L"OnTreeTab"}));
+    EXPECT_TRUE(control->m_bValuesShownPosted);
+}
+
+TEST_F(ControlTest, RebuildTakesTheValuesShownFlag)
+{
+    struct Case {
+        bool valuesShownPosted;
+        bool readDevice;
+    } cases[] = {{false, true}, {true, false}};
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+    control->SetShownNodePath(kShownPath);
+    for (const Case& c : cases) {
+        control->m_bValuesShownPosted = c.valuesShownPosted;
+        control->m_bReadDevice = !c.readDevice;
+        control->m_bPreEditDone = true;
+        control->m_bForceRedisplay = true;
+        ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+        EXPECT_EQ(control->m_bReadDevice, c.readDevice);
+        EXPECT_FALSE(control->m_bPreEditDone);
+        EXPECT_FALSE(control->m_bForceRedisplay);
+        EXPECT_FALSE(control->m_bValuesShownPosted);
+    }
+}
+
+TEST_F(ControlTest, OfflineDialogTellsChangedRangesFromTheDtm)
+{
+    DeviceModel device;
+    SimParameter pressure;
+    pressure.id = 1028;
+    pressure.name = L"Pressure";
+    pressure.type = VT_R4;
+    pressure.dataSetValue = CComVariant(1.5f);
+    pressure.minimum = CComVariant(0.0f);
+    pressure.maximum = CComVariant(100.0f);
+    device.parameters.push_back(pressure);
+    ConnectDevice(std::move(device));
+    control->Toolkit::SetDialogType(VQFDT_DLG_OFFLINE);
+
+    ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+    CComPtr<IXMLDOMNode> page = Prepare(L"//MENU[@ID = 100]");
+    ASSERT_EQ(control->ValueRanges().size(), 1u);
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_FALSE);
+
+    simulator->Device().parameters[0].maximum = CComVariant(200.0f);
+    EXPECT_FALSE(control->ValueRangesUnchanged());
+    EXPECT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
+
+    // Online the ranges are not asked.
+    control->Toolkit::SetDialogType(VQFDT_DLG_ONLINE);
+    simulator->ClearCalls();
+    EXPECT_TRUE(control->ValueRangesUnchanged());
+    EXPECT_EQ(CountDtmCalls("IvqFdtEddServices::GetValueRange"), 0u);
+}
+
+TEST(ValueRangeValues, EqualOnlyWithTheSameTypeOrBothNull)
+{
+    CComVariant null;
+    null.vt = VT_NULL;
+    struct Case {
+        CComVariant left;
+        CComVariant right;
+        bool equal;
+    } cases[] = {
+        {null, null, true},
+        {CComVariant(), CComVariant(), true},
+        {CComVariant(5), CComVariant(5), true},
+        {CComVariant(5), CComVariant(6), false},
+        {CComVariant(5), CComVariant(5.0), false},
+        {CComVariant(), CComVariant(0), false},
+        {CComVariant(L"a"), CComVariant(L"a"), true},
+        {CComVariant(L"a"), CComVariant(L"A"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueRangeValuesEqual(c.left, c.right), c.equal);
+}
