@@ -1,5 +1,7 @@
 #include "DisplayObjectControl.h"
 
+#include "PeerObject.h"
+
 namespace {
 
 constexpr IID IID_PeerDisplayObjectControl = {0x9A3D22AC, 0x61C3, 0x4D39,
@@ -11,20 +13,12 @@ DisplayObjectControl::DisplayObjectControl(PeerControlKind kind) : m_kind(kind) 
 
 HRESULT DisplayObjectControl::Create(PeerControlKind kind, REFIID riid, void** object)
 {
-    RETURN_HR_IF(E_POINTER, object == nullptr);
-    *object = nullptr;
-    CComPtr<DisplayObjectControl> control = MakeComObject<DisplayObjectControl>(kind);
-    RETURN_HR_IF(E_OUTOFMEMORY, !control);
-    return control->QueryInterface(riid, object);
+    return CreatePeerObject<DisplayObjectControl>(riid, object, kind);
 }
 
 CComPtr<DisplayObjectControl> DisplayObjectControl::FromUnknown(IUnknown* unknown)
 {
-    CComPtr<DisplayObjectControl> control;
-    void* found = nullptr;
-    if (unknown && SUCCEEDED(unknown->QueryInterface(IID_PeerDisplayObjectControl, &found)) && found)
-        control.Attach(static_cast<DisplayObjectControl*>(static_cast<IvqFDTDisplayObject*>(found)));
-    return control;
+    return PeerObjectFromUnknown<DisplayObjectControl, IvqFDTDisplayObject>(unknown, IID_PeerDisplayObjectControl);
 }
 
 HRESULT DisplayObjectControl::QueryInterface(REFIID riid, void** object)

@@ -1,5 +1,7 @@
 #include "ParamGroupDisplayControl.h"
 
+#include "PeerObject.h"
+
 namespace {
 
 // Answers a query for the stand-in class itself, so that a test can reach what the control recorded.
@@ -12,20 +14,12 @@ ParamGroupDisplayControl::ParamGroupDisplayControl(PeerControlKind kind) : m_kin
 
 HRESULT ParamGroupDisplayControl::Create(PeerControlKind kind, REFIID riid, void** object)
 {
-    RETURN_HR_IF(E_POINTER, object == nullptr);
-    *object = nullptr;
-    CComPtr<ParamGroupDisplayControl> control = MakeComObject<ParamGroupDisplayControl>(kind);
-    RETURN_HR_IF(E_OUTOFMEMORY, !control);
-    return control->QueryInterface(riid, object);
+    return CreatePeerObject<ParamGroupDisplayControl>(riid, object, kind);
 }
 
 CComPtr<ParamGroupDisplayControl> ParamGroupDisplayControl::FromUnknown(IUnknown* unknown)
 {
-    CComPtr<ParamGroupDisplayControl> control;
-    void* found = nullptr;
-    if (unknown && SUCCEEDED(unknown->QueryInterface(IID_PeerParamGroupDisplayControl, &found)) && found)
-        control.Attach(static_cast<ParamGroupDisplayControl*>(static_cast<IvqFDTParamGroupDisplay*>(found)));
-    return control;
+    return PeerObjectFromUnknown<ParamGroupDisplayControl, IvqFDTParamGroupDisplay>(unknown, IID_PeerParamGroupDisplayControl);
 }
 
 HRESULT ParamGroupDisplayControl::QueryExtraInterface(REFIID riid, void** object)

@@ -1,5 +1,7 @@
 #include "StatusBarControl.h"
 
+#include "PeerObject.h"
+
 namespace {
 
 constexpr IID IID_PeerStatusBarControl = {0xF43B60C9, 0x5DFA, 0x4251, {0x90, 0x5F, 0xE5, 0x59, 0xDF, 0xF8, 0x8E, 0x4B}};
@@ -10,20 +12,12 @@ CComVariant LongArgument(LONG value) { return CComVariant(static_cast<int>(value
 
 HRESULT StatusBarControl::Create(REFIID riid, void** object)
 {
-    RETURN_HR_IF(E_POINTER, object == nullptr);
-    *object = nullptr;
-    CComPtr<StatusBarControl> control = MakeComObject<StatusBarControl>();
-    RETURN_HR_IF(E_OUTOFMEMORY, !control);
-    return control->QueryInterface(riid, object);
+    return CreatePeerObject<StatusBarControl>(riid, object);
 }
 
 CComPtr<StatusBarControl> StatusBarControl::FromUnknown(IUnknown* unknown)
 {
-    CComPtr<StatusBarControl> control;
-    void* found = nullptr;
-    if (unknown && SUCCEEDED(unknown->QueryInterface(IID_PeerStatusBarControl, &found)) && found)
-        control.Attach(static_cast<StatusBarControl*>(static_cast<IvqFdtStatusBar*>(found)));
-    return control;
+    return PeerObjectFromUnknown<StatusBarControl, IvqFdtStatusBar>(unknown, IID_PeerStatusBarControl);
 }
 
 HRESULT StatusBarControl::QueryExtraInterface(REFIID riid, void** object)
