@@ -197,6 +197,17 @@ protected:
     HRESULT HandleOnlineValueChanged(const VARIANT& data);
     HRESULT InitializeParamGroupControl(const SParamEntry& entry, bool* keepGoing);
     static HRESULT AddressOf(const VARIANT& message, ULONG* id);
+    // False when no DTM object is held or it does not answer I.
+    template <class I>
+    bool QueryDtm(CComPtr<I>& dtmInterface) const;
+    // Information kind 1 of a parameter; an answer that is no number counts as 0.
+    static HRESULT GetHandlingFlags(IvqFdtParamInfo* info, ULONG id, ULONG* flags);
+    // What every write path checks, in this order: in the map (E_INVALIDARG), not hidden (S_FALSE), somewhere
+    // to write to (E_POINTER), editable by the entry and by the DTM (S_FALSE), a display value that validates
+    // (S_FALSE). S_OK hands out the value to write.
+    HRESULT ReadWritableValue(ULONG id, bool haveTarget, VARIANT* value);
+    // S_OK when a device request by index can go to the DTM; else the answer to give.
+    HRESULT CheckDeviceRequest(ULONG index, const wchar_t* emptyMapText);
 
     std::unique_ptr<SParamEntry[]> m_pParamMap;
     CBrush m_brushBackground;
@@ -518,7 +529,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateMessage(ULONG id, BSTR* text)
 {
     RETURN_HR_IF(E_POINTER, text == nullptr);
     CComPtr<IvqFdtTranslationService> service;
-    if (m_spDataSet && SUCCEEDED(m_spDataSet->QueryInterface(&service)) && service) {
+    if (QueryDtm(service)) {
         CComBSTR query;
         if (SUCCEEDED(FormatFdtBSTR(&query, L"localization/ToolkitMessages/Message[@id=\"%d\"]",
                                     static_cast<int>(id)))) {
@@ -533,6 +544,13 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateMessage(ULONG id, BSTR* text)
     CComBSTR builtIn(VqFdtToolkitMessageText(id));
     *text = builtIn.Detach();
     return S_OK;
+}
+
+template <class T>
+template <class I>
+bool CvqFDT_BaseActiveXImpl<T>::QueryDtm(CComPtr<I>& dtmInterface) const
+{
+    return m_spDataSet && SUCCEEDED(m_spDataSet->QueryInterface(&dtmInterface)) && dtmInterface;
 }
 
 template <class T>

@@ -80,12 +80,10 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::HandleDataSetChanged(const VARIANT& data)
     ULONG id = 0;
     RETURN_IF_FAILED(AddressOf(data, &id));
     CComPtr<IvqFdtParamInfo> info;
-    if (!m_spDataSet || FAILED(m_spDataSet->QueryInterface(&info)) || !info)
+    if (!QueryDtm(info))
         return S_FALSE;
-    CComVariant handling;
-    RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling));
     ULONG handlingFlags = 0;
-    VariantToULong(handling, &handlingFlags);
+    RETURN_IF_FAILED(GetHandlingFlags(info, id, &handlingFlags));
     const bool dataSetSide = (m_lDialogType & (VQFDT_DLG_OFFLINE | VQFDT_DLG_MIXED)) != 0 || handlingFlags == 0;
     if (dataSetSide && GetParamIndex(id) != -1)
         RETURN_IF_FAILED(GetParamFromDataSet(id));
@@ -122,28 +120,32 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::UnPackAddressedMsgDoc(VARIANT message, VARIAN
 {
     RETURN_HR_IF(E_POINTER, address == nullptr || document == nullptr);
     RETURN_HR_IF(E_UNEXPECTED, message.vt != (VT_ARRAY | VT_VARIANT) || message.parray == nullptr);
-    // Both elements must be there before either output changes.
+    // The array itself must hold VARIANTs: elements of another type would be copied over a VARIANT.
+    VARTYPE elementType = VT_EMPTY;
+    RETURN_HR_IF(E_UNEXPECTED, FAILED(SafeArrayGetVartype(message.parray, &elementType)) ||
+                                   elementType != VT_VARIANT);
     LONG lower = 0;
     LONG upper = -1;
     RETURN_HR_IF(E_UNEXPECTED, SafeArrayGetDim(message.parray) != 1);
     RETURN_HR_IF(E_UNEXPECTED, FAILED(SafeArrayGetLBound(message.parray, 1, &lower)) ||
                                    FAILED(SafeArrayGetUBound(message.parray, 1, &upper)));
     RETURN_HR_IF(E_UNEXPECTED, lower > 0 || upper < 1);
+    // Both elements are read before either output changes.
     CComVariant first;
     CComVariant second;
     const LONG addressIndex = 0;
     const LONG documentIndex = 1;
     RETURN_IF_FAILED(SafeArrayGetElement(message.parray, &addressIndex, &first));
     RETURN_IF_FAILED(SafeArrayGetElement(message.parray, &documentIndex, &second));
-    RETURN_IF_FAILED(VariantCopy(address, &first));
-    return VariantCopy(document, &second);
+    RETURN_IF_FAILED(first.Detach(address));
+    return second.Detach(document);
 }
 
 template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::SendDtmMessage(ULONG id, VARIANT data)
 {
     CComPtr<IvqFdtDtmMessage> message;
-    if (!m_spDataSet || FAILED(m_spDataSet->QueryInterface(&message)) || !message)
+    if (!QueryDtm(message))
         return E_FAIL;
     RETURN_IF_FAILED(message->Message(CComVariant(id), data));
     return S_OK;
@@ -153,7 +155,7 @@ template <class T>
 LONG CvqFDT_BaseActiveXImpl<T>::UserMessageBox(BSTR text, BSTR caption, ULONG style)
 {
     CComPtr<IvqFdtActiveXRegistration> registration;
-    if (!m_spDataSet || FAILED(m_spDataSet->QueryInterface(&registration)) || !registration)
+    if (!QueryDtm(registration))
         return 0;
     LONG answer = 0;
     registration->MessageBox(text, caption, CComVariant(style), &answer);

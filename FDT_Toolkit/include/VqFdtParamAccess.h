@@ -37,7 +37,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::GetOnlineParamValue(ULONG id, VARIANT* value)
 {
     RETURN_HR_IF(E_POINTER, value == nullptr);
     CComPtr<IvqFdtParamInfo> info;
-    if (!m_spDataSet || FAILED(m_spDataSet->QueryInterface(&info)) || !info)
+    if (!QueryDtm(info))
         return E_FAIL;
     RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_ONLINE_VALUE), value));
     return S_OK;
@@ -82,12 +82,10 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::GetParamFromDataSet(ULONG id)
     CComVariant value;
     RETURN_IF_FAILED(GetParamValue(id, &value));
     CComPtr<IvqFdtParamInfo> info;
-    if (!m_spDataSet || FAILED(m_spDataSet->QueryInterface(&info)) || !info)
+    if (!QueryDtm(info))
         return E_FAIL;
-    CComVariant handling;
-    RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling));
     ULONG handlingFlags = 0;
-    VariantToULong(handling, &handlingFlags);
+    RETURN_IF_FAILED(GetHandlingFlags(info, id, &handlingFlags));
     ULONG status = 0;
     RETURN_IF_FAILED(GetParamStatus(id, &status));
 
@@ -131,25 +129,43 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::GetOnlineParamFromDataSet(ULONG id)
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::SetParamToDataSet(ULONG id)
+HRESULT CvqFDT_BaseActiveXImpl<T>::GetHandlingFlags(IvqFdtParamInfo* info, ULONG id, ULONG* flags)
+{
+    CComVariant handling;
+    RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling));
+    *flags = 0;
+    VariantToULong(handling, flags);
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadWritableValue(ULONG id, bool haveTarget, VARIANT* value)
 {
     const LONG index = GetParamIndex(id);
     RETURN_HR_IF(E_INVALIDARG, index == -1);
-    const SParamEntry& entry = m_pParamMap[index];
-    if ((entry.ulStatus & VQFDT_PS_HIDDEN) != 0)
+    // A copy: the control's operations below may put another table in place.
+    const ULONG entryStatus = m_pParamMap[index].ulStatus;
+    if ((entryStatus & VQFDT_PS_HIDDEN) != 0)
         return S_FALSE;
-    RETURN_HR_IF(E_POINTER, !m_spDataSet);
+    RETURN_HR_IF(E_POINTER, !haveTarget);
 
     ULONG status = 0;
     RETURN_IF_FAILED(GetParamStatus(id, &status));
-    if ((entry.ulStatus & VQFDT_PS_EDITABLE) == 0 || (status & VQFDT_PS_EDITABLE) == 0)
+    if ((entryStatus & VQFDT_PS_EDITABLE) == 0 || (status & VQFDT_PS_EDITABLE) == 0)
         return S_FALSE;
-    CComVariant value;
-    RETURN_IF_FAILED(ReadParameterDisplayByID(id, &value));
+    RETURN_IF_FAILED(ReadParameterDisplayByID(id, value));
     VARIANT_BOOL valid = VARIANT_FALSE;
     ValidateValueByID(id, &valid);
-    if (!valid)
-        return S_FALSE;
+    return valid ? S_OK : S_FALSE;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::SetParamToDataSet(ULONG id)
+{
+    CComVariant value;
+    const HRESULT readable = ReadWritableValue(id, m_spDataSet != nullptr, &value);
+    if (readable != S_OK)
+        return readable;
 
     CComVariant usesValueCheck;
     m_spDataSet->UsesValueCheck(CComVariant(id), &usesValueCheck);
@@ -157,7 +173,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SetParamToDataSet(ULONG id)
     VariantToULong(usesValueCheck, &routed);
     if (routed != 0) {
         CComPtr<IvqFdtValueCheck> check;
-        if (FAILED(m_spDataSet->QueryInterface(&check)) || !check)
+        if (!QueryDtm(check))
             return S_FALSE;
         CComVariant result;
         RETURN_IF_FAILED(check->StoreValue(CComVariant(id), value, &result));
@@ -165,6 +181,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SetParamToDataSet(ULONG id)
         RETURN_IF_FAILED(m_spDataSet->SetValue(CComVariant(id), value));
     }
 
+    ULONG status = 0;
     RETURN_IF_FAILED(GetParamStatus(id, &status));
     RETURN_IF_FAILED(SetParameterStatusByID(id, status & ~VQFDT_PS_CHANGED));
     return S_OK;
@@ -173,26 +190,13 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SetParamToDataSet(ULONG id)
 template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::SetParamToDataSetCache(ULONG id)
 {
-    const LONG index = GetParamIndex(id);
-    RETURN_HR_IF(E_INVALIDARG, index == -1);
-    const SParamEntry& entry = m_pParamMap[index];
-    if ((entry.ulStatus & VQFDT_PS_HIDDEN) != 0)
-        return S_FALSE;
-    RETURN_HR_IF(E_POINTER, !m_spDataSet);
-
-    ULONG status = 0;
-    RETURN_IF_FAILED(GetParamStatus(id, &status));
-    if ((entry.ulStatus & VQFDT_PS_EDITABLE) == 0 || (status & VQFDT_PS_EDITABLE) == 0)
-        return S_FALSE;
     CComVariant value;
-    RETURN_IF_FAILED(ReadParameterDisplayByID(id, &value));
-    VARIANT_BOOL valid = VARIANT_FALSE;
-    ValidateValueByID(id, &valid);
-    if (!valid)
-        return S_FALSE;
+    const HRESULT readable = ReadWritableValue(id, m_spDataSet != nullptr, &value);
+    if (readable != S_OK)
+        return readable;
 
     CComPtr<IvqFdtParamInfo> info;
-    if (FAILED(m_spDataSet->QueryInterface(&info)) || !info)
+    if (!QueryDtm(info))
         return S_FALSE;
     RETURN_IF_FAILED(info->SetInfo(CComVariant(id), CComVariant(VQFDT_INFO_ONLINE_VALUE), value));
     return S_OK;
@@ -202,7 +206,7 @@ template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParamFromDevice(ULONG id)
 {
     CComPtr<IvqFdtDeviceAccess> device;
-    if (!m_spDataSet || FAILED(m_spDataSet->QueryInterface(&device)) || !device)
+    if (!QueryDtm(device))
         return E_POINTER;
     VARIANT_BOOL ok = VARIANT_FALSE;
     RETURN_IF_FAILED(device->ReadFromDevice(CComVariant(id), &ok));
@@ -215,25 +219,12 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::WriteParamToDevice(ULONG id)
     if ((m_lDialogType & VQFDT_DLG_OFFLINE) != 0)
         return SetParamToDataSet(id);
 
-    const LONG index = GetParamIndex(id);
-    RETURN_HR_IF(E_INVALIDARG, index == -1);
-    const SParamEntry& entry = m_pParamMap[index];
-    if ((entry.ulStatus & VQFDT_PS_HIDDEN) != 0)
-        return S_FALSE;
     CComPtr<IvqFdtDeviceAccess> device;
-    if (!m_spDataSet || FAILED(m_spDataSet->QueryInterface(&device)) || !device)
-        return E_POINTER;
-
-    ULONG status = 0;
-    RETURN_IF_FAILED(GetParamStatus(id, &status));
-    if ((entry.ulStatus & VQFDT_PS_EDITABLE) == 0 || (status & VQFDT_PS_EDITABLE) == 0)
-        return S_FALSE;
+    QueryDtm(device);
     CComVariant value;
-    RETURN_IF_FAILED(ReadParameterDisplayByID(id, &value));
-    VARIANT_BOOL valid = VARIANT_FALSE;
-    ValidateValueByID(id, &valid);
-    if (!valid)
-        return S_FALSE;
+    const HRESULT readable = ReadWritableValue(id, device != nullptr, &value);
+    if (readable != S_OK)
+        return readable;
 
     VARIANT_BOOL ok = VARIANT_FALSE;
     RETURN_IF_FAILED(device->WriteToDevice(CComVariant(id), value, &ok));
@@ -241,7 +232,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::WriteParamToDevice(ULONG id)
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::FireReadDeviceParameter(ULONG index)
+HRESULT CvqFDT_BaseActiveXImpl<T>::CheckDeviceRequest(ULONG index, const wchar_t* emptyMapText)
 {
     if (!m_spDataSet) {
         SetOutputString(CComBSTR(L" Could not retrieve private interface of dtm!"));
@@ -252,13 +243,22 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::FireReadDeviceParameter(ULONG index)
         return E_UNEXPECTED;
     }
     if (m_nParamCount == 0) {
-        ErrorMsg(L"No Parameter in Paramter Map!");
+        ErrorMsg(L"%s", emptyMapText);
         return S_FALSE;
     }
     if (index >= m_nParamCount) {
         ErrorMsg(L"Parameter Index not in valid range (0..%d)!", static_cast<int>(m_nParamCount - 1));
         return E_UNEXPECTED;
     }
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::FireReadDeviceParameter(ULONG index)
+{
+    const HRESULT checked = CheckDeviceRequest(index, L"No Parameter in Paramter Map!");
+    if (checked != S_OK)
+        return checked;
     CComVariant result;
     const HRESULT hr = m_spDataSet->ReadDeviceParameter(CComVariant(m_pParamMap[index].ulParamId), &result);
     if (FAILED(hr) || hr == S_FALSE) {
@@ -271,22 +271,9 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::FireReadDeviceParameter(ULONG index)
 template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::FireWriteDeviceParameter(ULONG index)
 {
-    if (!m_spDataSet) {
-        SetOutputString(CComBSTR(L" Could not retrieve private interface of dtm!"));
-        return E_POINTER;
-    }
-    if (!m_pParamMap) {
-        ErrorMsg(L"No Parameter Map available!");
-        return E_UNEXPECTED;
-    }
-    if (m_nParamCount == 0) {
-        ErrorMsg(L"No Parameter Map in Parameter Map!");
-        return S_FALSE;
-    }
-    if (index >= m_nParamCount) {
-        ErrorMsg(L"Parameter Index not in valid range (0..%d)!", static_cast<int>(m_nParamCount - 1));
-        return E_UNEXPECTED;
-    }
+    const HRESULT checked = CheckDeviceRequest(index, L"No Parameter Map in Parameter Map!");
+    if (checked != S_OK)
+        return checked;
     const ULONG id = m_pParamMap[index].ulParamId;
     CComVariant value;
     HRESULT hr = ReadParameterDisplayByID(id, &value);

@@ -238,11 +238,24 @@ TEST(UnPackAddressedMsgDocTest, AMissingElementOrWrongTypeLeavesTheOutputs)
     CComVariant numbers;
     numbers.vt = VT_ARRAY | VT_UI4;
     numbers.parray = SafeArrayCreateVector(VT_UI4, 0, 2);
+    // Said to hold VARIANTs, but the array holds texts or numbers.
+    CComVariant textsAsVariants;
+    textsAsVariants.vt = VT_ARRAY | VT_VARIANT;
+    textsAsVariants.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
+    const LONG first = 0;
+    const LONG second = 1;
+    SafeArrayPutElement(textsAsVariants.parray, &first, CComBSTR(L"996").m_str);
+    SafeArrayPutElement(textsAsVariants.parray, &second, CComBSTR(L"<d/>").m_str);
+    CComVariant numbersAsVariants;
+    numbersAsVariants.vt = VT_ARRAY | VT_VARIANT;
+    numbersAsVariants.parray = SafeArrayCreateVector(VT_UI4, 0, 2);
     const Case cases[] = {
         {"one element", VariantArray({CComVariant(996u)})},
         {"no element", VariantArray({})},
         {"not an array", CComVariant(996u)},
         {"array of numbers", numbers},
+        {"texts said to be variants", textsAsVariants},
+        {"numbers said to be variants", numbersAsVariants},
     };
     for (const Case& c : cases) {
         CComVariant address(L"a"), document(L"d");

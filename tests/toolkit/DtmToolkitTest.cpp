@@ -227,7 +227,8 @@ TEST_F(DtmToolkitTest, DataSetValueInAMixedDialogByClassAndHandling)
 }
 
 // The write paths check in this order: not in the map, hidden, no DTM, not editable (entry, then DTM),
-// invalid; then they store.
+// invalid; then they store. Rows with more than one fault show which check comes first; readsDisplay
+// tells the not-editable answer from the invalid one.
 struct WriteCase {
     const char* name;
     ULONG id;
@@ -236,16 +237,20 @@ struct WriteCase {
     bool connected;
     bool valid;
     HRESULT expected;
+    bool readsDisplay;
 };
 
 const WriteCase kWriteCases[] = {
-    {"not in the map", 4242, 0x71, 0x11, true, true, E_INVALIDARG},
-    {"hidden", kLevelId, 0x79, 0x11, false, false, S_FALSE},
-    {"no DTM", kLevelId, 0x71, 0x11, false, true, E_POINTER},
-    {"entry not editable", kLevelId, 0x70, 0x11, true, true, S_FALSE},
-    {"DTM says not editable", kLevelId, 0x71, 0x10, true, true, S_FALSE},
-    {"invalid", kLevelId, 0x71, 0x11, true, false, S_FALSE},
-    {"stored", kLevelId, 0x73, 0x13, true, true, S_OK},
+    {"not in the map", 4242, 0x71, 0x11, true, true, E_INVALIDARG, false},
+    {"not in the map and no DTM", 4242, 0x71, 0x11, false, true, E_INVALIDARG, false},
+    {"hidden", kLevelId, 0x79, 0x11, false, false, S_FALSE, false},
+    {"no DTM", kLevelId, 0x71, 0x11, false, true, E_POINTER, false},
+    {"no DTM and entry not editable", kLevelId, 0x70, 0x11, false, true, E_POINTER, false},
+    {"entry not editable", kLevelId, 0x70, 0x11, true, true, S_FALSE, false},
+    {"entry not editable and invalid", kLevelId, 0x70, 0x11, true, false, S_FALSE, false},
+    {"DTM says not editable", kLevelId, 0x71, 0x10, true, true, S_FALSE, false},
+    {"invalid", kLevelId, 0x71, 0x11, true, false, S_FALSE, true},
+    {"stored", kLevelId, 0x73, 0x13, true, true, S_OK, true},
 };
 
 class WritePathTest : public ToolkitFixture, public ::testing::WithParamInterface<WriteCase> {
@@ -262,6 +267,12 @@ protected:
         if (c.connected)
             Connect();
         m_dtm->ClearCalls();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(m_control->Recorder().CallCount(L"ReadParameterDisplayByID") > 0, GetParam().readsDisplay);
+        ToolkitFixture::TearDown();
     }
 };
 
