@@ -1,0 +1,30 @@
+#pragma once
+// Renders a sample device as a user meets it: registers the module, opens the control in the frame with
+// the DTM simulator, selects every tree item in turn and writes each page as a complete HTML file, an
+// index page in tree order, the tree as text and the pictures the pages show.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "RenderOptions.h"
+#include "platform/com/HResult.h"
+
+class PageRenderer {
+public:
+    PageRenderer(RenderOptions options, std::ostream& progress) : m_options(std::move(options)), m_progress(progress) {}
+
+    // false with Error() saying what went wrong.
+    bool Run();
+    const std::string& Error() const { return m_error; }
+    size_t PagesWritten() const { return m_pagesWritten; }
+
+private:
+    bool RenderPages(class FdtFrame& frame, struct HWND__* host, const std::wstring& modulePath);
+    bool Fail(const std::string& message);
+    bool Fail(const std::string& step, HRESULT hr);
+
+    RenderOptions m_options;
+    std::ostream& m_progress;
+    std::string m_error;
+    size_t m_pagesWritten = 0;
+};
