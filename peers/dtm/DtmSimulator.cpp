@@ -423,9 +423,16 @@ HRESULT DtmSimulator::HandleDeviceTransfer(const VARIANT& data)
             }
             CallControl(invokeId, LUMIVEX_MSG_OPERATION_STATE, CComVariant(LUMIVEX_OPERATION_IDLE));
         } else {
+            std::map<ULONG, CComVariant>& validated = m_validatedValues[invokeId];
             for (ULONG parameterId : ids) {
-                if (SimParameter* parameter = m_device.FindParameter(parameterId))
-                    parameter->deviceValue = parameter->onlineValue;
+                SimParameter* parameter = m_device.FindParameter(parameterId);
+                if (parameter == nullptr)
+                    continue;
+                if (auto edit = validated.find(parameterId); edit != validated.end()) {
+                    parameter->onlineValue = edit->second;
+                    validated.erase(edit);
+                }
+                parameter->deviceValue = parameter->onlineValue;
             }
             CallControl(invokeId, LUMIVEX_MSG_OPERATION_STATE, CComVariant(LUMIVEX_OPERATION_WRITE_ENDED));
         }
@@ -507,6 +514,7 @@ HRESULT DtmSimulator::UnregisterControl(const std::wstring& invokeId)
         return S_FALSE;
     StopCyclicReading(invokeId);
     m_registrations.erase(invokeId);
+    m_validatedValues.erase(invokeId);
     return S_OK;
 }
 

@@ -253,6 +253,9 @@ private:
     std::map<std::wstring, DisplayObjectList> m_store;
     std::vector<std::pair<std::wstring, std::wstring>> m_deferredMembers;
     std::set<ULONG> m_changed;  // ids listed by GetChangedValues
+    // The values a user interface last validated, by invoke id and parameter id: a device write of
+    // those ids carries them, since the write request names only the ids.
+    std::map<std::wstring, std::map<ULONG, CComVariant>> m_validatedValues;
     LCID m_language = 0x409;
     LONG m_dialogState = 0;
     std::shared_ptr<Apartment> m_apartment;

@@ -293,6 +293,11 @@ HRESULT DtmSimulator::SetInfo(VARIANT id, VARIANT kind, VARIANT value)
         if (!typed)
             return scope.Finish(DISP_E_TYPEMISMATCH);
         (*infoKind == VQFDT_INFO_ONLINE_VALUE ? parameter->onlineValue : parameter->storedValue) = *typed;
+        // The online value written here is what a later device write takes.
+        if (*infoKind == VQFDT_INFO_ONLINE_VALUE) {
+            for (auto& [invokeId, validated] : m_validatedValues)
+                validated.erase(parameter->id);
+        }
         return scope.Finish(S_OK);
     }
     case VQFDT_INFO_UNIT:
@@ -372,6 +377,8 @@ HRESULT DtmSimulator::ValidateValue(BSTR invokeId, VARIANT id, VARIANT value, UL
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     *status = Judge(*parameter, value);
+    if (*status == 0)
+        m_validatedValues[dtmsim::ValueText(Argument(invokeId))][parameter->id] = *dtmsim::ConvertTo(value, parameter->type);
     return scope.Finish(S_OK);
 }
 

@@ -73,6 +73,33 @@ TEST_F(DtmMessages, ADeviceWriteTakesTheKeptOnlineValuesThenSendsState8)
     EXPECT_FLOAT_EQ(simulator->Device().FindParameter(1028)->deviceValue.fltVal, 9.5f);
 }
 
+TEST_F(DtmMessages, ADeviceWriteCarriesTheValuesTheRequesterValidated)
+{
+    RegisterControl();
+    ULONG status = 0;
+    ASSERT_EQ(simulator->ValidateValue(invokeId, CComVariant(1028u), CComVariant(L"42"), &status), S_OK);
+    ASSERT_EQ(status, 0u);
+    // Invalid values and other requesters' values do not go to the device.
+    simulator->ValidateValue(invokeId, CComVariant(1028u), CComVariant(500.0f), &status);
+    ASSERT_EQ(status, 0x4u);
+    simulator->ValidateValue(CComBSTR(L"ui-2"), CComVariant(1028u), CComVariant(7.0f), &status);
+    ASSERT_EQ(Send(LUMIVEX_DTMMSG_DEVICE_TRANSFER,
+                   VariantArray({CComVariant(invokeId), IdArray({1028}), CComVariant(false)})),
+              S_OK);
+    apartment->PumpPending();
+    EXPECT_EQ(dtmsim::Describe(simulator->Device().FindParameter(1028)->deviceValue), L"VT_R4 42");
+    CComVariant online;
+    simulator->GetOnlineValue(CComVariant(1028u), &online);
+    EXPECT_EQ(dtmsim::Describe(online), L"VT_R4 42");
+
+    // A written value is taken once; an online value set later wins over an earlier validation.
+    simulator->ValidateValue(invokeId, CComVariant(1028u), CComVariant(12.0f), &status);
+    simulator->SetInfo(CComVariant(1028u), CComVariant(0x200000), CComVariant(13.0f));
+    Send(LUMIVEX_DTMMSG_DEVICE_TRANSFER, VariantArray({CComVariant(invokeId), IdArray({1028}), CComVariant(false)}));
+    apartment->PumpPending();
+    EXPECT_FLOAT_EQ(simulator->Device().FindParameter(1028)->deviceValue.fltVal, 13.0f);
+}
+
 TEST_F(DtmMessages, ADeviceDelayHoldsTheAnswersUntilTheClockGetsThere)
 {
     RegisterControl();
