@@ -202,6 +202,9 @@ protected:
     bool QueryDtm(CComPtr<I>& dtmInterface) const;
     // Information kind 1 of a parameter; an answer that is no number counts as 0.
     static HRESULT GetHandlingFlags(IvqFdtParamInfo* info, ULONG id, ULONG* flags);
+    // A DTM's 32-bit answer as its bits, whether it came signed or not: a VT_I4 class with the top bits set
+    // or a VT_BOOL TRUE is not taken for 0.
+    static HRESULT VariantTo32Bits(const VARIANT& value, ULONG* bits);
     // What every write path checks, in this order: in the map (E_INVALIDARG), not hidden (S_FALSE), somewhere
     // to write to (E_POINTER), editable by the entry and by the DTM (S_FALSE), a display value that validates
     // (S_FALSE). S_OK hands out the value to write.

@@ -134,7 +134,18 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::GetHandlingFlags(IvqFdtParamInfo* info, ULONG
     CComVariant handling;
     RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling));
     *flags = 0;
-    VariantToULong(handling, flags);
+    VariantTo32Bits(handling, flags);
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::VariantTo32Bits(const VARIANT& value, ULONG* bits)
+{
+    if (SUCCEEDED(VariantToULong(value, bits)))
+        return S_OK;
+    CComVariant signedValue;
+    RETURN_IF_FAILED(ChangeFdtVariantType(&signedValue, &value, VT_I4));
+    *bits = static_cast<ULONG>(signedValue.lVal);
     return S_OK;
 }
 
@@ -170,7 +181,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SetParamToDataSet(ULONG id)
     CComVariant usesValueCheck;
     m_spDataSet->UsesValueCheck(CComVariant(id), &usesValueCheck);
     ULONG routed = 0;
-    VariantToULong(usesValueCheck, &routed);
+    VariantTo32Bits(usesValueCheck, &routed);
     if (routed != 0) {
         CComPtr<IvqFdtValueCheck> check;
         if (!QueryDtm(check))

@@ -104,6 +104,35 @@ TEST_F(DtmToolkitTest, DataSetChangeOfAnOnlineParameterInAnOnlineDialogIsNotRere
     EXPECT_TRUE(m_control->m_shownValues.empty());
 }
 
+TEST_F(DtmToolkitTest, DataSetChangeReadsTheHandlingFlagsWhateverTheirType)
+{
+    struct Case {
+        const char* name;
+        CComVariant handling;
+        bool reread;
+    };
+    const Case cases[] = {
+        {"online, unsigned", CComVariant(VQFDT_PC_ONLINE), false},
+        {"dynamic online, signed", CComVariant(static_cast<int>(VQFDT_PC_DYNAMIC | VQFDT_PC_ONLINE)), false},
+        {"top bit only, signed", CComVariant(static_cast<int>(VQFDT_PC_DEFAULT_COLOURS)), false},
+        {"boolean true", CComVariant(true), false},
+        {"zero, signed", CComVariant(0), true},
+        {"nothing", CComVariant(), true},
+    };
+    UseTableWithLevel();
+    m_control->SetDialogType(VQFDT_DLG_ONLINE);
+    Connect();
+    for (const Case& c : cases) {
+        InjectedAnswer handling;
+        handling.answer = c.handling;
+        m_dtm->ClearInjections();
+        m_dtm->Inject("IvqFdtParamInfo::GetInfo", handling);
+        m_control->m_shownValues.clear();
+        EXPECT_EQ(Table().ActiveXMessage(0x2702u, AddressedMessage(kLevelId, CComVariant())), S_OK) << c.name;
+        EXPECT_EQ(m_control->m_shownValues.count(kLevelId), c.reread ? 1u : 0u) << c.name;
+    }
+}
+
 TEST_F(DtmToolkitTest, StatusChangeSetsTheDtmStatus)
 {
     UseTableWithLevel();
@@ -337,6 +366,33 @@ TEST_F(DtmToolkitTest, StoreGoesThroughTheValueCheckWhenTheDtmAsks)
     EXPECT_EQ(Table().SetParamToDataSet(kLevelId), S_OK);
     EXPECT_EQ(m_dtm->CountCalls("IvqFdtValueCheck::StoreValue"), 1u);
     EXPECT_EQ(m_dtm->CountCalls("IvqFdtDataSet::SetValue"), 0u);
+}
+
+TEST_F(DtmToolkitTest, AnyNonZeroAnswerRoutesTheStoreThroughTheValueCheck)
+{
+    struct Case {
+        const char* name;
+        CComVariant answer;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"one", CComVariant(1u), true},     {"boolean true", CComVariant(true), true},
+        {"minus one", CComVariant(-1), true}, {"zero", CComVariant(0), false},
+        {"boolean false", CComVariant(false), false}, {"nothing", CComVariant(), false},
+    };
+    UseTableWithLevel();
+    m_control->m_displayedValues[kLevelId] = CComVariant(4.5f);
+    Connect();
+    for (const Case& c : cases) {
+        InjectedAnswer uses;
+        uses.answer = c.answer;
+        m_dtm->ClearInjections();
+        m_dtm->Inject("IvqFdtDataSet::UsesValueCheck", uses);
+        m_dtm->ClearCalls();
+        EXPECT_EQ(Table().SetParamToDataSet(kLevelId), S_OK) << c.name;
+        EXPECT_EQ(m_dtm->CountCalls("IvqFdtValueCheck::StoreValue"), c.checked ? 1u : 0u) << c.name;
+        EXPECT_EQ(m_dtm->CountCalls("IvqFdtDataSet::SetValue"), c.checked ? 0u : 1u) << c.name;
+    }
 }
 
 TEST_F(DtmToolkitTest, DeviceWriteThatTheDtmRefusesAnswersSFalse)

@@ -380,6 +380,8 @@ const FunctionCase kFunctionCases[] = {
      {Function(5, L"Other", L"fdtOfflineCompare", false), Function(5, L"Observe", L"fdtDiagnosis", true)}, 5, 4,
      true},
     {"function_only", {Function(5, L"Compare", L"fdtOfflineCompare", false)}, 9, 2, true},
+    {"standard_function_without_application_id_is_not_passed_over",
+     {Function(5, L"Plain", nullptr, true), Function(5, L"Other", L"fdtOnlineCompare", false)}, 0, 2, false},
     {"application_id_differing_in_case", {Function(5, L"Param", L"fdtonlineParameterize", true)}, 0, 2, false},
     {"main_operation", {Function(5, L"MainOperation", nullptr, false)}, 13, 2, true},
     {"main_operation_differing_in_case", {Function(5, L"mainOperation", nullptr, false)}, 0, 2, false},
