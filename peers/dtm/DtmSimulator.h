@@ -46,7 +46,7 @@ struct DisplayObjectList {
     CComVariant parent;  // VT_BSTR, or VT_EMPTY for an object list
     std::vector<std::wstring> keys;
     std::vector<CComVariant> values;
-    std::vector<CComVariant> references;  // VT_UI4 parameter ids or VT_BSTR names
+    std::vector<CComVariant> references;  // VT_UI4 parameter ids or VT_BSTR names; VT_EMPTY for a missing point
     const CComVariant* Value(const std::wstring& key) const;
 };
 

@@ -130,8 +130,9 @@ HRESULT DtmSimulator::SetParameters(VARIANT name, VARIANT references, VARIANT_BO
     std::vector<CComVariant> list;
     if (references.vt != VT_EMPTY && !dtmsim::ReadVariantArray(references, &list))
         return scope.Finish(E_INVALIDARG);
+    // A point that the list could not give stays an empty reference.
     for (const CComVariant& reference : list) {
-        if (reference.vt != VT_UI4 && reference.vt != VT_BSTR)
+        if (reference.vt != VT_UI4 && reference.vt != VT_BSTR && reference.vt != VT_EMPTY)
             return scope.Finish(E_INVALIDARG);
     }
     found->second.references = std::move(list);

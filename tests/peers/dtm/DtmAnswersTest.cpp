@@ -321,6 +321,23 @@ TEST_F(DtmAnswers, TheStoreRefusesListsThatDoNotFit)
     EXPECT_TRUE(simulator->DisplayListNames().empty());
 }
 
+TEST_F(DtmAnswers, AValueListKeepsTheEmptyReferenceOfAMissingPoint)
+{
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const CComVariant key = VariantArray({CComVariant(L"list_type")});
+    const CComVariant value = VariantArray({CComVariant(L"YValues")});
+    ASSERT_EQ(simulator->Register(CComVariant(L"YValues_Y_W1"), CComVariant(L"W1"), key, value, &ok), S_OK);
+    const CComVariant references = VariantArray({CComVariant(1040u), CComVariant(), CComVariant(L"W1\\Y\\2")});
+    EXPECT_EQ(simulator->SetParameters(CComVariant(L"YValues_Y_W1"), references, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    const DisplayObjectList* list = simulator->DisplayList(L"YValues_Y_W1");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->references.size(), 3u);
+    EXPECT_EQ(list->references[1].vt, VT_EMPTY);
+    EXPECT_EQ(simulator->SetParameters(CComVariant(L"YValues_Y_W1"), VariantArray({CComVariant(2.5)}), &ok),
+              E_INVALIDARG);
+}
+
 TEST_F(DtmAnswers, TranslationLooksUpTheCurrentLanguage)
 {
     CComBSTR text;
