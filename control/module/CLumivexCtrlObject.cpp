@@ -5,6 +5,8 @@
 
 #include "LumivexClassIds.h"
 #include "platform/com/ComVariant.h"
+#include "platform/win/WinUser.h"
+#include "platform/win/WindowMessages.h"
 
 namespace {
 
@@ -20,8 +22,8 @@ constexpr DWORD kHostInfoFlags = DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER
 constexpr std::wstring_view kPrivateScheme = L"private:";
 constexpr std::wstring_view kResourceScheme = L"res://";
 
-// a * b / c rounded to the nearest, as the platform's MulDiv.
-constexpr LONG MulDiv(LONG a, LONG b, LONG c) { return static_cast<LONG>((static_cast<long long>(a) * b + c / 2) / c); }
+// a * b / c rounded to the nearest, as the platform's MulDiv does.
+constexpr LONG ScaledRounded(LONG a, LONG b, LONG c) { return static_cast<LONG>((static_cast<long long>(a) * b + c / 2) / c); }
 
 HRESULT ArgumentAs(DISPPARAMS* params, UINT position, VARTYPE type, CComVariant* value, UINT* argumentError)
 {
@@ -31,6 +33,25 @@ HRESULT ArgumentAs(DISPPARAMS* params, UINT position, VARTYPE type, CComVariant*
     if (FAILED(hr) && argumentError)
         *argumentError = index;
     return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
+}
+
+// The toolkit's dialog frame gives the control its window; a class stack without it has none.
+template <class C>
+HWND CreateDialogOf(C& control, HWND parent)
+{
+    if constexpr (requires { control.Create(parent); })
+        return control.Create(parent);
+    else
+        return nullptr;
+}
+
+template <class C>
+HWND DialogOf(const C& control)
+{
+    if constexpr (requires { control.m_hWnd; })
+        return control.m_hWnd;
+    else
+        return nullptr;
 }
 
 }  // namespace
@@ -59,6 +80,10 @@ HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
         *object = static_cast<ILumivex*>(this);
     } else if (SUCCEEDED(CLumivexCtrl::QueryInterface(riid, object))) {
         return S_OK;
+    } else if (IsEqualIID(riid, __uuidof(IOleObject))) {
+        *object = static_cast<IOleObject*>(this);
+    } else if (IsEqualIID(riid, __uuidof(IOleInPlaceObject)) || IsEqualIID(riid, __uuidof(IOleWindow))) {
+        *object = static_cast<IOleInPlaceObject*>(this);
     } else if (IsEqualIID(riid, __uuidof(IPersistStreamInit))) {
         *object = static_cast<IPersistStreamInit*>(this);
     } else if (IsEqualIID(riid, __uuidof(IDocHostUIHandler))) {
@@ -228,15 +253,105 @@ HRESULT CLumivexCtrlObject::Save(IStream* stream, BOOL clearDirty)
 
 HRESULT CLumivexCtrlObject::InitNew()
 {
-    m_cx = static_cast<ULONG>(MulDiv(MulDiv(kDialogWidthUnits, kBaseUnitX, 4), kHimetricPerInch, kPixelsPerInch));
-    m_cy = static_cast<ULONG>(MulDiv(MulDiv(kDialogHeightUnits, kBaseUnitY, 8), kHimetricPerInch, kPixelsPerInch));
+    m_cx = static_cast<ULONG>(ScaledRounded(ScaledRounded(kDialogWidthUnits, kBaseUnitX, 4), kHimetricPerInch, kPixelsPerInch));
+    m_cy = static_cast<ULONG>(ScaledRounded(ScaledRounded(kDialogHeightUnits, kBaseUnitY, 8), kHimetricPerInch, kPixelsPerInch));
     m_extentDirty = false;
     return S_OK;
 }
 
-void CLumivexCtrlObject::SetExtent(ULONG cx, ULONG cy)
+void CLumivexCtrlObject::SetExtentHimetric(ULONG cx, ULONG cy)
 {
     m_cx = cx;
     m_cy = cy;
     m_extentDirty = true;
+}
+
+HWND CLumivexCtrlObject::ControlWindow() const { return DialogOf(static_cast<const CLumivexCtrl&>(*this)); }
+
+HRESULT CLumivexCtrlObject::SetClientSite(IOleClientSite* site)
+{
+    m_spClientSite = site;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetClientSite(IOleClientSite** site)
+{
+    RETURN_HR_IF(E_POINTER, site == nullptr);
+    *site = CComPtr<IOleClientSite>(m_spClientSite).Detach();
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::Close(DWORD)
+{
+    return InPlaceDeactivate();
+}
+
+HRESULT CLumivexCtrlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT position)
+{
+    if (site && !m_spClientSite)
+        m_spClientSite = site;
+    switch (verb) {
+    case OLEIVERB_PRIMARY:
+    case OLEIVERB_SHOW:
+    case OLEIVERB_INPLACEACTIVATE:
+    case OLEIVERB_UIACTIVATE:
+        break;
+    case OLEIVERB_HIDE:
+        if (HWND window = ControlWindow())
+            ::ShowWindow(window, SW_HIDE);
+        return S_OK;
+    default:
+        return E_NOTIMPL;
+    }
+    HWND window = ControlWindow();
+    if (!window) {
+        RETURN_HR_IF(E_INVALIDARG, parent == nullptr);
+        window = CreateDialogOf(static_cast<CLumivexCtrl&>(*this), parent);
+        RETURN_HR_IF(E_FAIL, window == nullptr);
+    }
+    if (position)
+        SetObjectRects(position, position);
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::SetExtent(DWORD aspect, SIZEL* size)
+{
+    RETURN_HR_IF(E_POINTER, size == nullptr);
+    RETURN_HR_IF(E_INVALIDARG, aspect != DVASPECT_CONTENT);
+    SetExtentHimetric(static_cast<ULONG>(size->cx), static_cast<ULONG>(size->cy));
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetExtent(DWORD aspect, SIZEL* size)
+{
+    RETURN_HR_IF(E_POINTER, size == nullptr);
+    RETURN_HR_IF(E_INVALIDARG, aspect != DVASPECT_CONTENT);
+    if (m_cx == 0 && m_cy == 0)
+        InitNew();
+    size->cx = static_cast<LONG>(m_cx);
+    size->cy = static_cast<LONG>(m_cy);
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetWindow(HWND* window)
+{
+    RETURN_HR_IF(E_POINTER, window == nullptr);
+    *window = ControlWindow();
+    return *window ? S_OK : E_FAIL;
+}
+
+HRESULT CLumivexCtrlObject::InPlaceDeactivate()
+{
+    if (HWND window = ControlWindow())
+        ::DestroyWindow(window);
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::SetObjectRects(LPCRECT position, LPCRECT)
+{
+    RETURN_HR_IF(E_POINTER, position == nullptr);
+    if (HWND window = ControlWindow())
+        ::SetWindowPos(window, nullptr, position->left, position->top, position->right - position->left,
+                       position->bottom - position->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return S_OK;
 }

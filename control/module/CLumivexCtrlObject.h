@@ -1,7 +1,8 @@
 #pragma once
 // The control as the module's class factory hands it out: CLumivexCtrl with the module's COM surface.
 // It answers ILumivex and IDispatch first (calls by dispatch id, names from the type library), then
-// the toolkit's interfaces, then IPersistStreamInit (the persisted extent "_cx"/"_cy") and last the
+// the toolkit's interfaces, then the OLE control interfaces that in-place activation needs (the window
+// is the toolkit's dialog, made on activation and ended on deactivation), IPersistStreamInit (the persisted extent "_cx"/"_cy") and last the
 // browser's IDocHostUIHandler, which makes it the host of the pages and their window.external. It
 // holds the module's lock while it lives.
 #include "LumivexModule.h"
@@ -9,7 +10,11 @@
 #include "platform/atl/OleControlInterfaces.h"
 #include "platform/browser/MsHtml.h"
 
-class CLumivexCtrlObject final : public CLumivexCtrl, public IDocHostUIHandler, public IPersistStreamInit {
+class CLumivexCtrlObject final : public CLumivexCtrl,
+                                 public IOleObject,
+                                 public IOleInPlaceObject,
+                                 public IDocHostUIHandler,
+                                 public IPersistStreamInit {
 public:
     static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object);
 
@@ -22,6 +27,22 @@ public:
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
     HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, UINT* argumentError) override;
+
+    // IOleObject
+    HRESULT SetClientSite(IOleClientSite* site) override;
+    HRESULT GetClientSite(IOleClientSite** site) override;
+    HRESULT Close(DWORD saveOption) override;
+    HRESULT DoVerb(LONG verb, LPMSG msg, IOleClientSite* site, LONG index, HWND parent, LPCRECT position) override;
+    HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
+    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
+    // IOleWindow
+    HRESULT GetWindow(HWND* window) override;
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    // IOleInPlaceObject
+    HRESULT InPlaceDeactivate() override;
+    HRESULT UIDeactivate() override { return S_OK; }
+    HRESULT SetObjectRects(LPCRECT position, LPCRECT clip) override;
+    HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
 
     // IDocHostUIHandler
     HRESULT ShowContextMenu(DWORD id, POINT* point, IUnknown* target, IDispatch* object) override;
@@ -49,13 +70,15 @@ public:
 
     ULONG ExtentX() const { return m_cx; }
     ULONG ExtentY() const { return m_cy; }
-    void SetExtent(ULONG cx, ULONG cy);
+    void SetExtentHimetric(ULONG cx, ULONG cy);
+    HWND ControlWindow() const;
 
 private:
     CLumivexCtrlObject() = default;
     friend CComPtr<CLumivexCtrlObject> MakeLumivexCtrlObject();
 
     LumivexModuleLock m_moduleLock;
+    CComPtr<IOleClientSite> m_spClientSite;
     ULONG m_cx = 0;
     ULONG m_cy = 0;
     bool m_extentDirty = false;

@@ -7,6 +7,7 @@
 #include "FDT_Toolkit/include/IvqFdtActiveX2.h"
 #include "control/module/LumivexClassIds.h"
 #include "peers/frame/ModuleLoader.h"
+#include "platform/atl/MemoryStream.h"
 #include "platform/atl/OleControlInterfaces.h"
 #include "platform/browser/MsHtml.h"
 #include "platform/com/ComObject.h"
@@ -239,6 +240,27 @@ TEST_F(ModuleTest, ExtentStartsFromTheDialogAndPersists)
     persist->GetClassID(&clsid);
     EXPECT_EQ(CLSID_LumivexCtrl, clsid);
     EXPECT_EQ(S_FALSE, persist->IsDirty());
+    // 461 x 301 dialog units in the dialog's font, in HIMETRIC.
+    CComQIPtr<IOleObject> object(persist);
+    ASSERT_TRUE(object);
+    SIZEL extent{};
+    ASSERT_EQ(S_OK, object->GetExtent(DVASPECT_CONTENT, &extent));
+    EXPECT_EQ(18309, extent.cx);
+    EXPECT_EQ(12938, extent.cy);
+
+    const ULONG saved[2] = {1000, 2000};
+    CComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateMemoryStream(reinterpret_cast<const BYTE*>(saved), sizeof(saved), &stream));
+    ASSERT_EQ(S_OK, persist->Load(stream));
+    ASSERT_EQ(S_OK, object->GetExtent(DVASPECT_CONTENT, &extent));
+    EXPECT_EQ(1000, extent.cx);
+    EXPECT_EQ(2000, extent.cy);
+    CComPtr<IStream> shortStream;
+    ASSERT_EQ(S_OK, CreateMemoryStream(reinterpret_cast<const BYTE*>(saved), 4, &shortStream));
+    EXPECT_EQ(E_FAIL, persist->Load(shortStream));
+    SIZEL bigger{3000, 4000};
+    object->SetExtent(DVASPECT_CONTENT, &bigger);
+    EXPECT_EQ(S_OK, persist->IsDirty());
 }
 
 }  // namespace
