@@ -348,6 +348,15 @@ TEST_F(FdtInitTest, FunctionsDocumentMissingOrBroken)
     // The loader's report of the broken document reached the toolkit's output hook.
     ASSERT_FALSE(m_control->m_outputTexts.empty());
     EXPECT_EQ(m_control->m_outputTexts.back().rfind(L"::LoadXMLDocument (ParseError)\n", 0), 0u);
+
+    // The registration stayed through each failure; once the DTM hands out its functions, Init succeeds.
+    EXPECT_TRUE(m_dtm->IsRegistered(kInvokeId));
+    m_dtm->ClearInjections();
+    VARIANT_BOOL result = VARIANT_FALSE;
+    EXPECT_EQ(InitAgain(5, &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(m_control->InvokeId(), kInvokeId);
+    EXPECT_EQ(m_control->Fdt().GetApplicationId(), 10);
 }
 
 struct FunctionCase {
