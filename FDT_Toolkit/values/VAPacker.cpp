@@ -8,9 +8,13 @@ constexpr VARTYPE kPackedType = VT_ARRAY | VT_VARIANT;
 constexpr ULONG kPairElements = 2;
 
 // Records come from the DTM: only a one-dimensional array is read, so one index always addresses an element.
+// The array's own element type must agree with the VARIANT's, or its elements would be read as
+// VARIANTs they are not.
 bool IsPackedArray(const VARIANT& packed)
 {
-    return packed.vt == kPackedType && packed.parray != nullptr && SafeArrayGetDim(packed.parray) == 1;
+    VARTYPE elementType = VT_EMPTY;
+    return packed.vt == kPackedType && packed.parray != nullptr && SafeArrayGetDim(packed.parray) == 1 &&
+           SUCCEEDED(SafeArrayGetVartype(packed.parray, &elementType)) && elementType == VT_VARIANT;
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ TEST(SParamUpdateInfo, RefusesWhatIsNotItsPackedForm)
     CComVariant twoDimensions = ArrayWithBounds(VT_VARIANT, {{2, 0}, {2, 0}});
     CComVariant missing;
     missing.vt = VT_ARRAY | VT_VARIANT;
+    CComVariant mislabelled = VectorOf<ULONG>(VT_UI4, {1042, 5000});
+    mislabelled.vt = VT_ARRAY | VT_VARIANT;
     const struct {
         const char* name;
         CComVariant packed;
@@ -166,6 +168,8 @@ TEST(UnpackVector, EmptyListsAndRefusals)
 
     CComVariant missing;
     missing.vt = VT_ARRAY | VT_VARIANT;
+    CComVariant mislabelled = VectorOf<ULONG>(VT_UI4, {1042, 5000});
+    mislabelled.vt = VT_ARRAY | VT_VARIANT;
     const struct {
         const char* name;
         CComVariant packed;
@@ -174,9 +178,12 @@ TEST(UnpackVector, EmptyListsAndRefusals)
         {"a number", CComVariant(5)},
         {"missing array", missing},
         {"two dimensions", ArrayWithBounds(VT_VARIANT, {{1, 0}, {3, 0}})},
+        {"numbers said to be variants", mislabelled},
     };
     for (const auto& c : refused)
         EXPECT_EQ(UnpackVector(records, c.packed), E_INVALIDARG) << c.name;
+    SParamUpdateInfo record;
+    EXPECT_FALSE(record.FromVariant(mislabelled));
 }
 
 TEST(UnpackVector, KeepsTheRecordsReadBeforeABadElement)
