@@ -29,6 +29,7 @@
 <xsl:variable name="inputSize20" select="concat('|PHYS_TAG_DESC|PHYS_DESCRIPTOR|PHYS_SOFTWARE_REVISION|PHYS_HARDWARE_REVISION|',
   'PHYS_SERIAL_NUM|PHYS_DEVICE_SER_NUM|PHYS_PRODUCTCODE|PHYS_DEVICE_TYPE|PARPROTSOFTVERSIONSTRING|')"/>
 <xsl:variable name="windowKinds" select="'|Window|Dialog|Menu|OnlineWindow|OfflineWindow|'"/>
+<xsl:variable name="scriptSchemes" select="'|javascript|vbscript|livescript|'"/>
 
 <!-- Tooltip ids carry an enumerator's value inside a script string: letters, digits, "-" and "."
      stay, every other ASCII character becomes "_" and its two hex digits, the two Unicode line
@@ -123,16 +124,19 @@
   </xsl:if>
 </xsl:template>
 
-<!-- Line feeds become line breaks; the text itself stays text. -->
+<!-- Line feeds become line breaks; the text itself stays text. Halves keep the recursion shallow
+     for texts of many lines. -->
 <xsl:template name="lines">
   <xsl:param name="text"/>
+  <xsl:variable name="length" select="string-length($text)"/>
   <xsl:choose>
-    <xsl:when test="contains($text, $lineFeed)">
-      <xsl:value-of select="substring-before($text, $lineFeed)"/>
-      <br/>
-      <xsl:call-template name="lines"><xsl:with-param name="text" select="substring-after($text, $lineFeed)"/></xsl:call-template>
-    </xsl:when>
-    <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
+    <xsl:when test="not(contains($text, $lineFeed))"><xsl:value-of select="$text"/></xsl:when>
+    <xsl:when test="$length = 1"><br/></xsl:when>
+    <xsl:otherwise>
+      <xsl:variable name="half" select="floor($length div 2)"/>
+      <xsl:call-template name="lines"><xsl:with-param name="text" select="substring($text, 1, $half)"/></xsl:call-template>
+      <xsl:call-template name="lines"><xsl:with-param name="text" select="substring($text, $half + 1)"/></xsl:call-template>
+    </xsl:otherwise>
   </xsl:choose>
 </xsl:template>
 
@@ -147,6 +151,7 @@
 <xsl:template name="frame">
   <xsl:variable name="label"><xsl:call-template name="label-text"/></xsl:variable>
   <div>
+    <xsl:call-template name="unique-display-id"/>
     <fieldset>
       <xsl:if test="string-length($label) &gt; 0"><legend><xsl:value-of select="$label"/></legend></xsl:if>
       <table width="100%"><xsl:call-template name="rows"/></table>
@@ -157,6 +162,7 @@
 <xsl:template name="navigation-button">
   <img src="res:/CUS/#220" width="16" height="16" alt=""/>
   <button type="button" name="{@name}" title="{@help}">
+    <xsl:call-template name="unique-display-id"/>
     <xsl:attribute name="onclick">
       <xsl:call-template name="event-call"><xsl:with-param name="id" select="@ID"/><xsl:with-param name="event" select="'NavigateTo'"/></xsl:call-template>
     </xsl:attribute>
@@ -367,6 +373,7 @@
       </xsl:when>
       <xsl:when test="@guitype = 'Val'">
         <div>
+          <xsl:call-template name="unique-display-id"/>
           <fieldset>
             <legend><xsl:call-template name="label-text"/></legend>
             <xsl:apply-templates select="(ITEM[1]//VARIABLE)[1]"><xsl:with-param name="labelSize" select="'10pt'"/></xsl:apply-templates>
@@ -416,11 +423,16 @@
     <div style="text-align:center">
       <xsl:choose>
         <xsl:when test="@intern = 'TRUE'">
-          <img src="res:/CUS/#239" alt="{@label}"/>
+          <img src="res:/CUS/#239" alt="{@label}"><xsl:call-template name="unique-display-id"/></img>
         </xsl:when>
         <xsl:otherwise>
-          <img ID="{$id}" alt="{@label}" src="{@path}" onload="ResizeImage({$id})">
+          <img ID="{$id}" alt="{@label}" onload="ResizeImage({$id})">
             <xsl:call-template name="unique-display-id"/>
+            <!-- The file comes from the DTM: a script address is no picture. -->
+            <xsl:variable name="scheme" select="translate(substring-before(translate(@path, '&#9;&#10;&#13; ', ''), ':'), $upper, $lower)"/>
+            <xsl:if test="not(contains($scriptSchemes, concat('|', $scheme, '|')))">
+              <xsl:attribute name="src"><xsl:value-of select="@path"/></xsl:attribute>
+            </xsl:if>
             <xsl:choose>
               <xsl:when test="METHOD">
                 <xsl:attribute name="title"><xsl:value-of select="concat(@help, $lineFeed, 'Click on image to call referenced method')"/></xsl:attribute>
@@ -537,7 +549,11 @@
                 <xsl:attribute name="width"><xsl:value-of select="$columns * 9 + 20"/></xsl:attribute>
                 <xsl:attribute name="height"><xsl:value-of select="$lines * 17 + 8"/></xsl:attribute>
               </xsl:when>
-              <xsl:otherwise><xsl:attribute name="height">200</xsl:attribute></xsl:otherwise>
+              <xsl:otherwise>
+                <xsl:attribute name="height">
+                  <xsl:call-template name="control-height"><xsl:with-param name="size" select="@display_height"/></xsl:call-template>
+                </xsl:attribute>
+              </xsl:otherwise>
             </xsl:choose>
             <xsl:apply-templates select="." mode="param"/>
           </object>

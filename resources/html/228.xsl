@@ -126,16 +126,19 @@
   </xsl:if>
 </xsl:template>
 
-<!-- Line feeds become line breaks; the text itself stays text. -->
+<!-- Line feeds become line breaks; the text itself stays text. Halves keep the recursion shallow
+     for texts of many lines. -->
 <xsl:template name="lines">
   <xsl:param name="text"/>
+  <xsl:variable name="length" select="string-length($text)"/>
   <xsl:choose>
-    <xsl:when test="contains($text, $lineFeed)">
-      <xsl:value-of select="substring-before($text, $lineFeed)"/>
-      <br/>
-      <xsl:call-template name="lines"><xsl:with-param name="text" select="substring-after($text, $lineFeed)"/></xsl:call-template>
-    </xsl:when>
-    <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
+    <xsl:when test="not(contains($text, $lineFeed))"><xsl:value-of select="$text"/></xsl:when>
+    <xsl:when test="$length = 1"><br/></xsl:when>
+    <xsl:otherwise>
+      <xsl:variable name="half" select="floor($length div 2)"/>
+      <xsl:call-template name="lines"><xsl:with-param name="text" select="substring($text, 1, $half)"/></xsl:call-template>
+      <xsl:call-template name="lines"><xsl:with-param name="text" select="substring($text, $half + 1)"/></xsl:call-template>
+    </xsl:otherwise>
   </xsl:choose>
 </xsl:template>
 
@@ -154,6 +157,7 @@
   <tr>
     <td colspan="7">
       <div>
+        <xsl:call-template name="unique-display-id"/>
         <fieldset>
           <xsl:if test="string-length($label) &gt; 0"><legend><xsl:value-of select="$label"/></legend></xsl:if>
           <table width="100%"><xsl:call-template name="rows"/></table>
@@ -166,6 +170,7 @@
 <xsl:template name="navigation-button">
   <img src="res:/CUS/#220" width="16" height="16" alt=""/>
   <button type="button" name="{@name}" title="{@help}">
+    <xsl:call-template name="unique-display-id"/>
     <xsl:attribute name="onclick">
       <xsl:call-template name="event-call"><xsl:with-param name="id" select="@ID"/><xsl:with-param name="event" select="'NavigateTo'"/></xsl:call-template>
     </xsl:attribute>
@@ -176,6 +181,16 @@
   <xsl:text>&#160;</xsl:text>
 </xsl:template>
 
+<xsl:template name="control-height">
+  <xsl:param name="size"/>
+  <xsl:choose>
+    <xsl:when test="$size = 'XX_SMALL' or $size = 'X_SMALL'">120</xsl:when>
+    <xsl:when test="$size = 'SMALL'">160</xsl:when>
+    <xsl:when test="$size = 'LARGE'">280</xsl:when>
+    <xsl:when test="$size = 'X_LARGE' or $size = 'XX_LARGE'">400</xsl:when>
+    <xsl:otherwise>200</xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
 
 <xsl:template match="VARIABLE" mode="param">
   <param ID="{@ID}" NAME="{@name}" label="{@label}"/>
@@ -274,6 +289,7 @@
           <xsl:when test="../../../../@guitype = 'Group' and ../../../../../../../../@guitype = 'Group'">
             <tr><td colspan="7"><xsl:call-template name="navigation-button"/></td></tr>
           </xsl:when>
+          <xsl:when test="../../../../@guitype = 'Group'"><xsl:call-template name="frame"/></xsl:when>
           <xsl:otherwise>
             <tr>
               <td colspan="7" style="{$cellStyle};background-color:aqua;font-weight:bold"><xsl:call-template name="label-text"/></td>
@@ -286,9 +302,12 @@
         <tr>
           <td colspan="7">
             <div>
+              <xsl:call-template name="unique-display-id"/>
               <fieldset>
                 <legend><xsl:call-template name="label-text"/></legend>
-                <table width="100%"><xsl:apply-templates select="(ITEM[1]//VARIABLE)[1]"/></table>
+                <table width="100%">
+                  <xsl:apply-templates select="(ITEM[1]//VARIABLE)[1]"><xsl:with-param name="labelSize" select="'10pt'"/></xsl:apply-templates>
+                </table>
               </fieldset>
             </div>
           </td>
@@ -349,6 +368,7 @@
 <!-- ===== Variables ===== -->
 
 <xsl:template match="VARIABLE">
+  <xsl:param name="labelSize" select="''"/>
   <xsl:if test="../@validity = 'true'">
     <xsl:variable name="key"><xsl:call-template name="value-key"/></xsl:variable>
     <xsl:variable name="keyNumber"><xsl:call-template name="number"><xsl:with-param name="text" select="$key"/></xsl:call-template></xsl:variable>
@@ -370,6 +390,7 @@
       <xsl:otherwise>
         <tr>
           <td align="right" style="{$cellStyle};font-weight:bold">
+            <xsl:if test="$labelSize != ''"><xsl:attribute name="style"><xsl:value-of select="concat($cellStyle, ';font-weight:bold;font-size:', $labelSize)"/></xsl:attribute></xsl:if>
             <xsl:if test="not(contains(../@qualifier, 'NO_LABEL'))"><xsl:value-of select="@label"/></xsl:if>
           </td>
           <td style="{$cellStyle}">
@@ -416,7 +437,11 @@
             <xsl:attribute name="width"><xsl:value-of select="$columns * 9 + 20"/></xsl:attribute>
             <xsl:attribute name="height"><xsl:value-of select="$lines * 17 + 8"/></xsl:attribute>
           </xsl:when>
-          <xsl:otherwise><xsl:attribute name="height">200</xsl:attribute></xsl:otherwise>
+          <xsl:otherwise>
+            <xsl:attribute name="height">
+              <xsl:call-template name="control-height"><xsl:with-param name="size" select="@display_height"/></xsl:call-template>
+            </xsl:attribute>
+          </xsl:otherwise>
         </xsl:choose>
         <xsl:apply-templates select="." mode="param"/>
       </object>

@@ -132,7 +132,9 @@ TEST_F(OfflinePage, ParentQualifiersDropLabelAndUnit)
 TEST_F(OfflinePage, GroupsMenusAndMethods)
 {
     EXPECT_EQ(page.Text("//td[@colspan='7'][contains(@style,'aqua')][1]"), "Limits");
-    EXPECT_EQ(page.Count("//td[@colspan='7'][contains(@style,'aqua')][.='Inner']"), 1);
+    EXPECT_EQ(page.Count("//td[contains(@style,'aqua')]"), 1);  // only the group that sits in no group
+    // A group inside a group is a frame; a group inside that one a navigation button.
+    EXPECT_EQ(page.Count("//td[@colspan='7']/div/fieldset[legend='Inner']/table//button[@name='Deep']"), 1);
     EXPECT_EQ(page.Text("//button[@name='Deep']/@onclick"), Call("202111", "NavigateTo"));
     EXPECT_EQ(page.Count(ById("500005")), 0);
     EXPECT_EQ(page.Count("//fieldset[legend='Details']//*[@id='500006']"), 1);  // a window menu as a frame
@@ -186,6 +188,17 @@ TEST_F(OfflineDevicePage, EveryShownVariableHasItsStatusPictureById)
         EXPECT_EQ(page.Count(RowOf(id) + "//img[@id='" + std::string(id) + "_Status']"), 1);
     }
     EXPECT_EQ(page.Count("//img[@id='500013_Status' or @id='500014_Status' or @id='500000_Status']"), 0);
+}
+
+TEST(OfflineTable, ValElementShowsItsFirstValueWithALargerLabel)
+{
+    HtmlQuery page(Render("groups_page.xml"));
+    const std::string row = RowOf("500004");
+    EXPECT_EQ(page.Count("//fieldset[legend='Main value']/table/tr//*[@id='500004']"), 1);
+    EXPECT_EQ(page.Text(row + "/td[1]"), "Main");
+    EXPECT_NE(page.Text(row + "/td[1]/@style").find("font-size:10pt"), std::string::npos);
+    EXPECT_EQ(page.Text(RowOf("500000") + "/td[1]/@style").find("font-size"), std::string::npos);
+    EXPECT_EQ(page.Count(ById("500005")), 0);
 }
 
 TEST(OfflineTable, EmptyPageShowsOnlyTheHeadings)

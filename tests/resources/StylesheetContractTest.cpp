@@ -483,6 +483,220 @@ TEST(PageStylesheet, IdsInCallsAreNumbersOrMinusOne)
     }
 }
 
+// A Window page whose one cell holds the given entries.
+std::string PageOf(const std::string& entries)
+{
+    return "<MENU ID='1' name='M' label='M' validity='true' guitype='Window'><TR Column='0' Row='1' Span='0'>"
+           "<TD Column='1' Row='1' Span='1'>" + entries + "</TD></TR></MENU>";
+}
+
+TEST(PageStylesheet, ReservedMenuNamesNeverBecomeSubMenuButtons)
+{
+    struct Case {
+        const char* name;
+        int buttons;
+    };
+    const Case cases[] = {
+        {"Menu_File", 0}, {"Menu_Help", 0}, {"Menu_Options", 0}, {"OnlineDialog_Device_NodeAddress", 0},
+        {"Menu_Filed", 1}, {"menu_help", 1}, {"Menu_Process", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HtmlQuery page(RenderText(PageOf(std::string("<ITEM><MENU ID='7' name='") + c.name +
+                                         "' label='Sub' validity='true' guitype='Window'/></ITEM>")));
+        EXPECT_EQ(page.Count("//p[@class='submenus']/button[@name='" + std::string(c.name) + "']"), c.buttons);
+    }
+}
+
+TEST(PageStylesheet, StandardMethodsShowNothing)
+{
+    const char* standard[] = {
+        "std_CommWay", "std_NodeAddress", "std_LoadinDevice", "std_LoadinPC", "std_Einstellungen", "std_Untereintraege",
+        "std_Save", "std_Eigenschaften", "std_Comparison", "std_Print", "std_PrintPreview", "std_PrintSetup",
+        "std_PageSetup", "std_Schriftfelder", "std_Exit", "std_Hilfethemen", "std_HilfeKontext", "std_HilfeGeraet",
+        "methodOpenDeviceManual", "methodOpenDeviceDatasheet", "std_HilfeEinfuehrung", "std_HilfeErsteSchritte",
+        "std_Hilfebenutzen", "std_Info", "std_Funktionsleiste", "std_Statuszeile", "std_Update", "std_DetectDevice",
+        "std_CheckDeviceIdentification", "std_CheckDeviceIdentificationUpload", "std_CheckDeviceIdentificationDownload",
+        "std_CheckWriteProtection", "method_set",
+    };
+    std::string entries;
+    for (const char* name : standard)
+        entries += std::string("<ITEM><METHOD ID='5' name='") + name + "' label='L' validity='true'/></ITEM>";
+    entries += "<ITEM><METHOD ID='6' name='std_Other' label='Other' validity='true'/></ITEM>"
+               "<ITEM><METHOD ID='8' name='STD_EXIT' label='Upper' validity='true'/></ITEM>";
+    for (const char* stylesheet : {"resources/html/205.xsl", "resources/html/228.xsl"}) {
+        SCOPED_TRACE(stylesheet);
+        const StylesheetResult result = ApplyStylesheetText(SourcePath(stylesheet), PageOf(entries));
+        ASSERT_TRUE(result.ok) << result.output;
+        HtmlQuery page(result.output);
+        EXPECT_EQ(page.Count("//input[@type='button']"), 2);
+        EXPECT_EQ(page.Count("//input[@name='std_Other'][@value='Other']"), 1);
+        EXPECT_EQ(page.Count("//input[@name='STD_EXIT']"), 1);  // names compare exactly
+    }
+}
+
+TEST(PageStylesheet, LabelAndUnitFollowEachQualifierOnItsOwn)
+{
+    struct Case {
+        const char* qualifier;
+        int labels;
+        int units;
+    };
+    const Case cases[] = {
+        {"", 1, 1},
+        {"NO_LABEL", 0, 1},
+        {"NO_UNIT", 1, 0},
+        {"READ_ONLY|NO_UNIT|INLINE", 1, 0},
+        {"REVIEW", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qualifier);
+        HtmlQuery page(RenderText(PageOf(std::string("<ITEM qualifier='") + c.qualifier +
+                                         "'><VALUE value='1' value_object='9' validity='true'><VARIABLE ID='9' name='V' "
+                                         "label='Level' type='FLOAT' handling='ReadWrite' unit='m' displayId='500000'/>"
+                                         "</VALUE></ITEM>")));
+        EXPECT_EQ(page.Count(ById("500000")), 1);
+        EXPECT_EQ(page.Count(ById("500000") + "/../span[@class='label_span']/label[b='Level']/img"), c.labels);
+        EXPECT_EQ(page.Count(ById("500000") + "/../span[@class='unit'][.='m']"), c.units);
+    }
+}
+
+TEST(PageStylesheet, FieldsByTypeAndHandling)
+{
+    struct Case {
+        const char* variable;  // attributes of the VARIABLE besides ID, name and displayId
+        const char* parent;    // the VALUE or BITVALUE element, opened
+        const char* parentEnd;
+        const char* tag;
+        const char* type;
+        bool disabled;
+        bool value;
+    };
+    const Case cases[] = {
+        {"type='password' handling='ReadWrite'", "<VALUE value='secret' value_object='9' validity='true'>", "</VALUE>", "input", "password", false, false},
+        {"type='Password' handling='Read'", "<VALUE value='secret' value_object='9' validity='true'>", "</VALUE>", "input", "password", true, false},
+        {"type='FLOAT' handling='read'", "<VALUE value='1' value_object='9' validity='true'>", "</VALUE>", "input", "", true, true},
+        {"type='BITENUMERATED' handling='Read'><BITENUMERATOR value='2' description='Two'/></VARIABLE",
+         "<VALUE value='2' value_object='9' validity='true'><BITVALUE value='2' validity='true'>", "</BITVALUE></VALUE>",
+         "input", "checkbox", true, false},
+        {"type='BITENUMERATED' handling='ReadWrite'><BITENUMERATOR value='2' description='Two'/></VARIABLE",
+         "<VALUE value='2' value_object='9' validity='true'><BITVALUE value='2' validity='true'>", "</BITVALUE></VALUE>",
+         "input", "checkbox", false, false},
+        {"type='ENUMERATED' handling='Read'><ENUMERATOR value='1' description='One'/></VARIABLE",
+         "<VALUE value='1' value_object='9' validity='true'>", "</VALUE>", "select", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const std::string variable = std::string("<VARIABLE ID='9' name='V' label='L' displayId='500000' ") + c.variable;
+        const bool closed = std::string(c.variable).find("</VARIABLE") != std::string::npos;
+        HtmlQuery page(RenderText(PageOf(std::string("<ITEM>") + c.parent + variable + (closed ? ">" : "/>") +
+                                         c.parentEnd + "</ITEM>")));
+        EXPECT_EQ(page.Text("name(" + ById("500000") + ")"), c.tag);
+        EXPECT_EQ(page.Text(ById("500000") + "/@type"), c.type);
+        EXPECT_EQ(page.Count(ById("500000") + "/@disabled"), c.disabled ? 1 : 0);
+        EXPECT_EQ(page.Count(ById("500000") + "/@value"), c.value ? 1 : 0);
+    }
+}
+
+TEST(PageStylesheet, UniqueDisplayIdIsCopiedOntoWhatTheElementMakes)
+{
+    const std::string page = "<MENU ID='1' name='M' label='M' validity='true' guitype='Page'><TR Column='0' Row='1' Span='0'>"
+        "<TD Column='1' Row='1' Span='1'>"
+        "<ITEM><VALUE value='1' value_object='9' validity='true'><VARIABLE ID='9' name='V' label='L' type='FLOAT' "
+        "handling='ReadWrite' displayId='500000' uniqueDisplayId='u-var'/></VALUE></ITEM>"
+        "<ITEM><IMAGE ID='20' name='i' label='I' path='a.gif' validity='true' uniqueDisplayId='u-image'/></ITEM>"
+        "<ITEM><IMAGE ID='21' name='l' label='Logo' intern='TRUE' validity='true' uniqueDisplayId='u-logo'/></ITEM>"
+        "<ITEM><GRAPH ID='22' name='g' label='G' validity='true' uniqueDisplayId='u-graph'/></ITEM>"
+        "<ITEM><GUI_ELEMENT guitype='Val' ID='23' name='v' label='Val' validity='true' uniqueDisplayId='u-val'>"
+        "<ITEM><VALUE value='1' value_object='10' validity='true'><VARIABLE ID='10' name='W' label='W' type='FLOAT' "
+        "displayId='500001'/></VALUE></ITEM></GUI_ELEMENT></ITEM>"
+        "<ITEM><GUI_ELEMENT guitype='Group' ID='24' name='grp' label='Group' validity='true' uniqueDisplayId='u-group'>"
+        "</GUI_ELEMENT></ITEM>"
+        "</TD></TR></MENU>";
+    HtmlQuery html(RenderText(page));
+    EXPECT_EQ(html.Text(ById("500000") + "/@uniquedisplayid"), "u-var");
+    EXPECT_EQ(html.Text(ById("20") + "/@uniquedisplayid"), "u-image");
+    EXPECT_EQ(html.Text("//img[@src='res:/CUS/#239']/@uniquedisplayid"), "u-logo");
+    EXPECT_EQ(html.Text("//object[@id='22']/@uniquedisplayid"), "u-graph");
+    EXPECT_EQ(html.Text("//div[fieldset/legend='Val']/@uniquedisplayid"), "u-val");
+    EXPECT_EQ(html.Text("//div[fieldset/legend='Group']/@uniquedisplayid"), "u-group");
+    EXPECT_EQ(html.Count(ById("500001") + "/@uniquedisplayid"), 0);  // only where the source has one
+}
+
+TEST(PageStylesheet, BitEnumerationEditorTakesItsHeightFromTheDisplayHeight)
+{
+    struct Case {
+        const char* attributes;
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {
+        {"style='MULTILINE 10 2'", "110", "42"},
+        {"display_height='SMALL'", "", "160"},
+        {"display_height='XX_LARGE'", "", "400"},
+        {"style='MULTILINE x y' display_height='LARGE'", "", "280"},
+        {"", "", "200"},
+    };
+    for (const char* stylesheet : {"resources/html/205.xsl", "resources/html/228.xsl"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(stylesheet) + " " + c.attributes);
+            const StylesheetResult result = ApplyStylesheetText(
+                SourcePath(stylesheet),
+                PageOf(std::string("<ITEM><VALUE value='1' value_object='9' validity='true'><VARIABLE ID='9' name='B' label='Bits' "
+                                   "type='BITENUMERATED' handling='ReadWrite' displayId='500000' ") +
+                       c.attributes + "><BITENUMERATOR value='1' description='One'/></VARIABLE></VALUE></ITEM>"));
+            ASSERT_TRUE(result.ok) << result.output;
+            HtmlQuery page(result.output);
+            EXPECT_EQ(page.Text("name(" + ById("500000") + ")"), "object");
+            EXPECT_EQ(page.Text(ById("500000") + "/@width"), c.width);
+            EXPECT_EQ(page.Text(ById("500000") + "/@height"), c.height);
+        }
+}
+
+TEST(PageStylesheet, PicturesWithAScriptAddressGetNoSource)
+{
+    struct Case {
+        const char* path;  // as written in the XML attribute
+        bool source;
+    };
+    const Case cases[] = {
+        {"images/device.gif", true},
+        {"C:\\pictures\\device.gif", true},
+        {"file:///pictures/device.gif", true},
+        {"javascript:alert(1)", false},
+        {"JavaScript:alert(1)", false},
+        {" java&#9;script :alert(1)", false},
+        {"vbscript:msgbox(1)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HtmlQuery page(RenderText(PageOf(std::string("<ITEM><IMAGE ID='71' name='p' label='Picture' help='h' path=\"") + c.path +
+                                         "\" validity='true'><METHOD ID='60'/></IMAGE></ITEM>")));
+        EXPECT_EQ(page.Count(ById("71")), 1);
+        EXPECT_EQ(page.Count(ById("71") + "/@src"), c.source ? 1 : 0);
+        EXPECT_EQ(page.Text(ById("71") + "/@style"), "cursor:pointer");
+        EXPECT_EQ(page.Text(ById("71") + "/@onclick"), Call("60", "MethodCall"));
+    }
+}
+
+TEST(PageStylesheet, TextOfManyLinesBreaksEveryLine)
+{
+    std::string value;
+    const int lines = 5000;
+    for (int i = 0; i < lines; ++i)
+        value += (i ? "&#10;" : "") + std::string("line ") + std::to_string(i);
+    for (const char* stylesheet : {"resources/html/205.xsl", "resources/html/228.xsl"}) {
+        SCOPED_TRACE(stylesheet);
+        const StylesheetResult result =
+            ApplyStylesheetText(SourcePath(stylesheet), PageOf("<ITEM><STRING value='" + value + "' help='Long'/></ITEM>"));
+        ASSERT_TRUE(result.ok) << result.output.substr(0, 200);
+        HtmlQuery page(result.output);
+        EXPECT_EQ(page.Count("//p[@title='Long']/br"), lines - 1);
+        EXPECT_EQ(page.Text("//p[@title='Long']/br[1]/preceding-sibling::text()[1]"), "line 0");
+        EXPECT_EQ(page.Text("//p[@title='Long']/br[last()]/following-sibling::text()[1]"), "line 4999");
+    }
+}
+
 }  // namespace
 
 namespace {
