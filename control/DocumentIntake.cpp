@@ -61,11 +61,13 @@ HRESULT CLumivexCtrl::SetDisplay(BSTR text)
 
     RETURN_IF_FAILED(LoadHeldDocument(text));
 
+    // The held document speaks XPath before it is renumbered: the renumbering's query is one that the
+    // old pattern language cannot say (see MarkOfflineMenus). The switch changes no text.
+    const HRESULT hr = m_spMenuDocument->setProperty(kSelectionLanguage, kXPath);
     // A failing renumbering leaves the menus already moved; the document is held all the same.
     MarkOfflineMenus();
     m_bstrMenuDocument.Empty();
     ReadHeldDocumentText(&m_bstrMenuDocument);
-    const HRESULT hr = m_spMenuDocument->setProperty(kSelectionLanguage, kXPath);
 
     if (GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
         ShowPageOnly();
@@ -85,8 +87,8 @@ HRESULT CLumivexCtrl::SetNewDocument(BSTR text)
 
     RETURN_IF_FAILED(LoadHeldDocument(text));
 
-    MarkOfflineMenus();
     const HRESULT hr = m_spMenuDocument->setProperty(kSelectionLanguage, kXPath);
+    MarkOfflineMenus();
     CComBSTR newText;
     ReadHeldDocumentText(&newText);
 
@@ -114,8 +116,11 @@ HRESULT CLumivexCtrl::MarkOfflineMenus()
     if (!offline)
         return S_OK;
 
+    // Every MENU below an ITEM of the branch, in document order. Written with the descendant axis rather
+    // than "ITEM//MENU": the abbreviated form collects every node below each ITEM and merges those sets
+    // with a duplicate check, which grows with the square of the branch's size.
     CComPtr<IXMLDOMNodeList> menus;
-    RETURN_IF_FAILED(offline->selectNodes(CComBSTR(L"ITEM//MENU"), &menus));
+    RETURN_IF_FAILED(offline->selectNodes(CComBSTR(L"ITEM/descendant::MENU"), &menus));
     RETURN_HR_IF(S_OK, !menus);
     LONG count = 0;
     RETURN_IF_FAILED(menus->get_length(&count));
