@@ -210,8 +210,9 @@ TEST_F(ControlTest, EverySampleMenuPreparesAgainstTheSimulator)
                 valueObjects[Text(variable, L"@ID")] = Text(variable, L"../@value_object");
             }
             // A Page shows its sub-menus as groups; every container is laid out.
-            if (Text(page, L"@guitype") == L"Page")
+            if (Text(page, L"@guitype") == L"Page") {
                 EXPECT_EQ(Count(page, L"./TR/TD/ITEM/MENU"), 0);
+            }
             EXPECT_EQ(Count(page, L"./ITEM"), 0);
             EXPECT_EQ(Count(page, L"//IMAGE[@path='']"), 0);
             CComPtr<IXMLDOMNodeList> images;
