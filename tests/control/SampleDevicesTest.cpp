@@ -250,3 +250,23 @@ TEST_F(ControlTest, SamplePageSubMenusBecomeGroups)
     EXPECT_EQ(Text(page, L"//VARIABLE[@name='setpoint']/@maximum"), L"100");
     EXPECT_EQ(Text(page, L"//VARIABLE[@name='setpoint']/@default"), L"0");
 }
+
+TEST_F(ControlTest, SampleCharacteristicPageAsksTheDtmAndAddsDefaultChoices)
+{
+    ConnectDevice("examples/valve-positioner/device.xml");
+    ASSERT_EQ(Hold(simulator->Device().menuDocument), S_OK);
+    CComPtr<IXMLDOMNode> page = Prepare(L"//MENU[@ID = 60]");
+    ASSERT_TRUE(page);
+    // Structure, array and value whose value objects differ from their variables: one question each.
+    EXPECT_EQ(CountDtmCalls("IvqFdtEddServices::GetValueObject"), 3u);
+    EXPECT_EQ(Text(page, L"//VARIABLE[@ID='225']/ENUMERATOR/@value"), L"1");
+    EXPECT_EQ(Text(page, L"//VARIABLE[@ID='225']/ENUMERATOR/@description"), L"1");
+    EXPECT_EQ(Count(page, L"//VARIABLE[@ID='221']/ENUMERATOR"), 3);
+    // Ranges and defaults come from the value objects the DTM named.
+    EXPECT_EQ(Text(page, L"//VARIABLE[@ID='223']/@minimum"), L"0");
+    EXPECT_EQ(Text(page, L"//VARIABLE[@ID='223']/@maximum"), L"100");
+    EXPECT_EQ(Text(page, L"//VARIABLE[@ID='221']/@default"), L"0");
+    // The bare variable got its own value object, the local variable keeps its own.
+    EXPECT_EQ(Text(page, L"//VARIABLE[@ID='227']/../@value_object"), L"227");
+    EXPECT_EQ(Text(page, L"//VARIABLE[@ID='400010']/../@value_object"), L"400010");
+}
