@@ -19,12 +19,15 @@ std::string Render(const std::string& fixture)
     return result.output;
 }
 
-std::string RenderText(const std::string& page)
+std::string RenderText(const std::string& page, const std::string& stylesheet = kPageStylesheet)
 {
-    const StylesheetResult result = ApplyStylesheetText(SourcePath(kPageStylesheet), page);
+    const StylesheetResult result = ApplyStylesheetText(SourcePath(stylesheet), page);
     EXPECT_TRUE(result.ok) << result.output;
     return result.output;
 }
+
+// Both stylesheets share the helpers that write ids and tooltip keys into scripts.
+const char* const kBothStylesheets[] = {"resources/html/205.xsl", "resources/html/228.xsl"};
 
 std::string Call(const std::string& id, const std::string& event)
 {
@@ -433,13 +436,14 @@ TEST(PageStylesheet, TooltipIdsKeepEveryValueInsideTheScriptString)
         {"\xC3\xA4", "\xC3\xA4"},
         {"", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        HtmlQuery page(RenderText(SelectPage(c.value)));
-        const std::string id = std::string("TT_500000_") + c.key;
-        EXPECT_EQ(page.Text(ById("500000") + "/@onmouseover"), "doTooltip(event,'" + id + "')");
-        EXPECT_EQ(page.Text(ById(id)), "h");
-    }
+    for (const char* stylesheet : kBothStylesheets)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(stylesheet) + " " + c.value);
+            HtmlQuery page(RenderText(SelectPage(c.value), stylesheet));
+            const std::string id = std::string("TT_500000_") + c.key;
+            EXPECT_EQ(page.Text(ById("500000") + "/@onmouseover"), "doTooltip(event,'" + id + "')");
+            EXPECT_EQ(page.Text(ById(id)), "h");
+        }
 }
 
 TEST(PageStylesheet, LongEnumeratorValueStillEscapes)
@@ -473,14 +477,15 @@ TEST(PageStylesheet, IdsInCallsAreNumbersOrMinusOne)
         {" 5", "-1"},
         {"5);alert(1", "-1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        const std::string menu = "<MENU ID='1' name='M' label='M' validity='true' guitype='Window'><TR Column='0' Row='1' Span='0'>"
-                                 "<TD Column='1' Row='1' Span='1'><ITEM><METHOD ID='" + std::string(c.id) +
-                                 "' name='m' label='Run' validity='true'/></ITEM></TD></TR></MENU>";
-        HtmlQuery page(RenderText(menu));
-        EXPECT_EQ(page.Text("//input[@name='m']/@onclick"), Call(c.written, "MethodCall"));
-    }
+    for (const char* stylesheet : kBothStylesheets)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(stylesheet) + " " + c.id);
+            const std::string menu = "<MENU ID='1' name='M' label='M' validity='true' guitype='Window'><TR Column='0' Row='1' Span='0'>"
+                                     "<TD Column='1' Row='1' Span='1'><ITEM><METHOD ID='" + std::string(c.id) +
+                                     "' name='m' label='Run' validity='true'/></ITEM></TD></TR></MENU>";
+            HtmlQuery page(RenderText(menu, stylesheet));
+            EXPECT_EQ(page.Text("//input[@name='m']/@onclick"), Call(c.written, "MethodCall"));
+        }
 }
 
 // A Window page whose one cell holds the given entries.
@@ -500,12 +505,13 @@ TEST(PageStylesheet, ReservedMenuNamesNeverBecomeSubMenuButtons)
         {"Menu_File", 0}, {"Menu_Help", 0}, {"Menu_Options", 0}, {"OnlineDialog_Device_NodeAddress", 0},
         {"Menu_Filed", 1}, {"menu_help", 1}, {"Menu_Process", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HtmlQuery page(RenderText(PageOf(std::string("<ITEM><MENU ID='7' name='") + c.name +
-                                         "' label='Sub' validity='true' guitype='Window'/></ITEM>")));
-        EXPECT_EQ(page.Count("//p[@class='submenus']/button[@name='" + std::string(c.name) + "']"), c.buttons);
-    }
+    for (const char* stylesheet : kBothStylesheets)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(stylesheet) + " " + c.name);
+            HtmlQuery page(RenderText(PageOf(std::string("<ITEM><MENU ID='7' name='") + c.name +
+                                             "' label='Sub' validity='true' guitype='Window'/></ITEM>"), stylesheet));
+            EXPECT_EQ(page.Count("//p[@class='submenus']/button[@name='" + std::string(c.name) + "']"), c.buttons);
+        }
 }
 
 TEST(PageStylesheet, StandardMethodsShowNothing)
@@ -524,7 +530,7 @@ TEST(PageStylesheet, StandardMethodsShowNothing)
         entries += std::string("<ITEM><METHOD ID='5' name='") + name + "' label='L' validity='true'/></ITEM>";
     entries += "<ITEM><METHOD ID='6' name='std_Other' label='Other' validity='true'/></ITEM>"
                "<ITEM><METHOD ID='8' name='STD_EXIT' label='Upper' validity='true'/></ITEM>";
-    for (const char* stylesheet : {"resources/html/205.xsl", "resources/html/228.xsl"}) {
+    for (const char* stylesheet : kBothStylesheets) {
         SCOPED_TRACE(stylesheet);
         const StylesheetResult result = ApplyStylesheetText(SourcePath(stylesheet), PageOf(entries));
         ASSERT_TRUE(result.ok) << result.output;
@@ -637,7 +643,7 @@ TEST(PageStylesheet, BitEnumerationEditorTakesItsHeightFromTheDisplayHeight)
         {"style='MULTILINE x y' display_height='LARGE'", "", "280"},
         {"", "", "200"},
     };
-    for (const char* stylesheet : {"resources/html/205.xsl", "resources/html/228.xsl"})
+    for (const char* stylesheet : kBothStylesheets)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(stylesheet) + " " + c.attributes);
             const StylesheetResult result = ApplyStylesheetText(
@@ -685,7 +691,7 @@ TEST(PageStylesheet, TextOfManyLinesBreaksEveryLine)
     const int lines = 5000;
     for (int i = 0; i < lines; ++i)
         value += (i ? "&#10;" : "") + std::string("line ") + std::to_string(i);
-    for (const char* stylesheet : {"resources/html/205.xsl", "resources/html/228.xsl"}) {
+    for (const char* stylesheet : kBothStylesheets) {
         SCOPED_TRACE(stylesheet);
         const StylesheetResult result =
             ApplyStylesheetText(SourcePath(stylesheet), PageOf("<ITEM><STRING value='" + value + "' help='Long'/></ITEM>"));
