@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "XmlTestSupport.h"
 #include "platform/msxml/XslPatterns.h"
 
@@ -114,6 +116,336 @@ TEST(XslPatternTest, TranslationTable)
     std::string unchanged = "kept";
     EXPECT_FALSE(msxml::TranslateXslPattern("ancestor(a/b)", &unchanged));
     EXPECT_EQ("kept", unchanged);
+}
+
+// The held menu document as the DTM sends it, before and after document intake switches it to XPath.
+constexpr const wchar_t* kHeldMenu =
+    L"<MENU ID=\"0\" name=\"Root\" label=\"Device\" options=\"Start;Stop\">"
+    L"<ITEM qualifier=\"TOP\"><MENU ID=\"100000\" name=\"Online\" label=\"Online\" access=\"online\">"
+    L"<ITEM><MENU ID=\"10\" name=\"Menu_Device\" label=\"Device\" access=\"custom\" validity=\"true\">"
+    L"<ITEM><EDIT_DISPLAY ID=\"11\" label=\"Edit\"><VALUE validity=\"true\"><VARIABLE ID=\"5\" class=\"DYNAMIC\"/>"
+    L"</VALUE></EDIT_DISPLAY></ITEM>"
+    L"<ITEM qualifier=\"\"><GUI_ELEMENT ID=\"12\" guitype=\"Group\"><ITEM><VALUE validity=\"true\">"
+    L"<VARIABLE ID=\"6\" class=\"CONTAINED|DYNAMIC\"/></VALUE></ITEM></GUI_ELEMENT></ITEM>"
+    L"<ITEM><GRAPH ID=\"13\"><MEMBER><WAVEFORM ID=\"14\" EXIT_ACTIONS=\"true\"/></MEMBER></GRAPH></ITEM>"
+    L"<ITEM><CHART ID=\"15\"><MEMBER><SOURCE ID=\"16\" EXIT_ACTIONS=\"true\"/></MEMBER></CHART></ITEM>"
+    L"<ITEM qualifier=\"HIDDEN\"><VALUE validity=\"false\"><VARIABLE ID=\"7\" class=\"LOCAL\"/></VALUE></ITEM>"
+    L"<ITEM><MENU ID=\"17\" name=\"Menu_View\" label=\"View\"/></ITEM>"
+    L"</MENU></ITEM></MENU></ITEM>"
+    L"<ITEM><MENU ID=\"200000\" name=\"Offline\" label=\"Offline\"><ITEM><MENU ID=\"20\" name=\"OfflineWindow_A\">"
+    L"<ITEM><MENU ID=\"21\" access=\"online\"/></ITEM></MENU></ITEM></MENU></ITEM>"
+    L"<ITEM><MENU ID=\"10001\" name=\"Bus\"/></ITEM>"
+    L"<ITEM><MENU ID=\"30\" name=\"__enh__diagnosis__\"/></ITEM><ITEM><MENU ID=\"31\" name=\"Menu_Q_Options\"/></ITEM>"
+    L"<ITEM><MENU ID=\"32\" name=\"Menu_Options\"/></ITEM><ITEM><MENU ID=\"33\" name=\"__enh__process_values__\"/></ITEM>"
+    L"<ITEM><MENU ID=\"34\" name=\"Menu_Q_View\"/></ITEM><ITEM><MENU ID=\"35\" name=\"__enh__device__\"/></ITEM>"
+    L"<ITEM><MENU ID=\"36\" name=\"Menu_Q_Device\"/></ITEM>"
+    L"</MENU>";
+
+// A page document as page preparation leaves it: the grid, a group in a group, an edit display, display
+// objects with their members, a picture and a layout marker.
+constexpr const wchar_t* kPage =
+    L"<MENU ID=\"10\" parentQualifier=\"TOP\" access=\"online\">"
+    L"<TR Column=\"0\" Row=\"1\" Span=\"0\"><TD Column=\"1\" Row=\"1\" Span=\"1\">"
+    L"<ITEM qualifier=\"READ_ONLY\"><VALUE value_object=\"7\" validity=\"true\" value=\"1.5\">"
+    L"<VARIABLE ID=\"7\" displayId=\"500000\" name=\"v7\" class=\"DYNAMIC\" PRE_EDIT_ACTIONS=\"true\">"
+    L"<ENUMERATOR value=\"1\" description=\"One\" help=\"First\"/></VARIABLE></VALUE></ITEM>"
+    L"<ITEM><MENU ID=\"30\"><VARIABLE ID=\"31\"/></MENU></ITEM>"
+    L"<ITEM><EDIT_DISPLAY ID=\"11\"><VALUE value_object=\"5\"><VARIABLE ID=\"5\"/></VALUE></EDIT_DISPLAY></ITEM>"
+    L"</TD><TD Column=\"2\" Row=\"1\" Span=\"1\">"
+    L"<ITEM><GUI_ELEMENT ID=\"12\" guitype=\"Group\"><TR Column=\"0\" Row=\"1\" Span=\"0\"><TD Column=\"1\" Row=\"1\" Span=\"1\">"
+    L"<ITEM><VALUE value_object=\"6\"><VARIABLE ID=\"6\"/></VALUE></ITEM>"
+    L"<ITEM><GUI_ELEMENT ID=\"40\" guitype=\"Group\"><TR><TD><ITEM><VALUE value_object=\"41\"><VARIABLE ID=\"41\"/>"
+    L"</VALUE></ITEM></TD></TR></GUI_ELEMENT></ITEM>"
+    L"</TD></TR></GUI_ELEMENT></ITEM>"
+    L"</TD></TR>"
+    L"<TR Column=\"0\" Row=\"2\" Span=\"0\"><TD Column=\"1\" Row=\"2\" Span=\"1\">"
+    L"<ITEM><GRAPH ID=\"13\" name=\"g13\" cycle_time=\"500\"><AXIS ID=\"1\" name=\"ax\" min=\"-10.5\"/><MEMBER>"
+    L"<WAVEFORM ID=\"14\" name=\"w14\" type=\"yt\" REFRESH_ACTIONS=\"true\"><NUMBER_OF_POINTS value=\"2\"/>"
+    L"<KEY_POINTS><POINT/><POINT/></KEY_POINTS>"
+    L"<YT><X_INITIAL value=\"0\"/><X_INCREMENT value=\"1\"/><Y_VALUES><VALUE value_object=\"8\">"
+    L"<VARIABLE ID=\"8\" unit=\"mA\"/></VALUE><DATA/></Y_VALUES></YT>"
+    L"<XY><X_VALUES><DATA/><DATA/></X_VALUES><Y_VALUES><VALUE value_object=\"9\"><VARIABLE ID=\"9\"/></VALUE>"
+    L"</Y_VALUES></XY>"
+    L"<HORIZONTAL><Y_VALUES><DATA/></Y_VALUES></HORIZONTAL>"
+    L"<VERTICAL><X_VALUES><VALUE value_object=\"10\"><VARIABLE ID=\"10\"/></VALUE></X_VALUES></VERTICAL>"
+    L"</WAVEFORM></MEMBER></GRAPH></ITEM>"
+    L"</TD><TD Column=\"2\" Row=\"2\" Span=\"1\">"
+    L"<ITEM><CHART ID=\"15\" name=\"c15\"><MEMBER><SOURCE ID=\"16\" name=\"s16\"><AXIS ID=\"2\" constant_unit=\"bar\"/>"
+    L"<MEMBER><VALUE value_object=\"17\"><VARIABLE ID=\"17\" unit=\"bar\"/></VALUE></MEMBER></SOURCE></MEMBER>"
+    L"</CHART></ITEM>"
+    L"<ITEM><GRID ID=\"18\" name=\"grid\"><VECTOR label=\"Speed\"><DATA value_object=\"19\"/>"
+    L"<VALUE value_object=\"20\"><VARIABLE ID=\"20\"/></VALUE></VECTOR></GRID></ITEM>"
+    L"<ITEM><GUI_ELEMENT ID=\"21\" guitype=\"BarVal\"><ITEM><VALUE value_object=\"22\"><VARIABLE ID=\"22\"/></VALUE>"
+    L"</ITEM></GUI_ELEMENT></ITEM>"
+    L"<ITEM qualifier=\"INLINE\"><IMAGE ID=\"23\" path=\"\" name=\"logo\"/></ITEM><COLUMNBREAK/>"
+    L"</TD></TR></MENU>";
+
+// A Group element made into a document of its own (page preparation of a group).
+constexpr const wchar_t* kGroup = L"<GUI_ELEMENT ID=\"12\" guitype=\"Group\"><ITEM><VARIABLE ID=\"6\"/></ITEM></GUI_ELEMENT>";
+
+// The FDT documents of Init, with the namespaces of the published schemas.
+constexpr const wchar_t* kFdtFunctionCall =
+    L"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:func=\"x-schema:DTMFunctionsSchema.xml\" "
+    L"xmlns:ops=\"x-schema:FDTOperationPhaseSchema.xml\"><FDTFunctionCall func:functionId=\"4\" "
+    L"ops:operationPhase=\"engineering\"/></FDT>";
+constexpr const wchar_t* kFdtFunctions =
+    L"<FDT xmlns=\"x-schema:DTMFunctionsSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" "
+    L"xmlns:appId=\"x-schema:FDTApplicationIdSchema.xml\"><Functions>"
+    L"<StandardFunction functionId=\"3\" fdt:name=\"Observe\"><appId:ApplicationId applicationId=\"fdtObserve\"/>"
+    L"</StandardFunction><FunctionGroup><appId:ApplicationId applicationId=\"fdtConfiguration\"/>"
+    L"<Function functionId=\"4\" fdt:name=\"Setup\"/></FunctionGroup></Functions></FDT>";
+
+// An element as its name and its first attribute's value; any other node as its text.
+std::wstring Describe(IXMLDOMNode* node)
+{
+    DOMNodeType type = NODE_INVALID;
+    node->get_nodeType(&type);
+    if (type != NODE_ELEMENT)
+        return TextOf(node);
+    std::wstring text = NameOf(node);
+    CComPtr<IXMLDOMNamedNodeMap> attributes;
+    CComPtr<IXMLDOMNode> first;
+    if (node->get_attributes(&attributes) == S_OK && attributes->get_item(0, &first) == S_OK)
+        text += L":" + TextOf(first);
+    return text;
+}
+
+struct SystemQuery {
+    const wchar_t* document;
+    const wchar_t* start;  // selects the context node from the document; empty: the document itself
+    const wchar_t* query;  // exactly as the system writes it, numbers filled in
+    LONG count;
+    const wchar_t* first;  // Describe of the first node in document order; unused when count is 0
+};
+
+void RunSystemQueries(const SystemQuery* cases, size_t count, bool xpath)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const SystemQuery& c = cases[i];
+        std::string label = WideToUtf8(std::wstring_view(c.query)) + " from '" + WideToUtf8(std::wstring_view(c.start)) + "'";
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        ASSERT_EQ(S_OK, document->put_resolveExternals(VARIANT_FALSE));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, document->loadXML(CComBSTR(c.document), &loaded)) << label;
+        if (xpath) {
+            ASSERT_EQ(S_OK, document->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")));
+        }
+        CComPtr<IXMLDOMNode> context(document);
+        if (*c.start) {
+            CComPtr<IXMLDOMNode> start;
+            ASSERT_EQ(S_OK, document->selectSingleNode(CComBSTR(c.start), &start)) << label;
+            context = start;
+        }
+        CComPtr<IXMLDOMNodeList> nodes;
+        ASSERT_EQ(S_OK, context->selectNodes(CComBSTR(c.query), &nodes)) << label;
+        LONG length = -1;
+        nodes->get_length(&length);
+        EXPECT_EQ(c.count, length) << label;
+        CComPtr<IXMLDOMNode> single;
+        HRESULT hr = context->selectSingleNode(CComBSTR(c.query), &single);
+        if (c.count == 0) {
+            EXPECT_EQ(S_FALSE, hr) << label;
+            EXPECT_EQ(nullptr, single.p) << label;
+            continue;
+        }
+        ASSERT_EQ(S_OK, hr) << label;
+        EXPECT_EQ(c.first, Describe(single)) << label;
+        CComPtr<IXMLDOMNode> firstOfList;
+        ASSERT_EQ(S_OK, nodes->get_item(0, &firstOfList)) << label;
+        EXPECT_TRUE(firstOfList.IsEqualObject(single)) << label;
+    }
+}
+
+// Every query that the system asks of a document the loader made, in MSXML's default language.
+TEST(XslPatternTest, EveryQueryOfTheSystemRunsUnchanged)
+{
+    const SystemQuery cases[] = {
+        // FDT Init: function id, application id (found downwards and upwards), name, operation phase.
+        {kFdtFunctionCall, L"", L"FDT/FDTFunctionCall/@func:functionId", 1, L"4"},
+        {kFdtFunctionCall, L"", L"*/FDTFunctionCall/@ops:operationPhase", 1, L"engineering"},
+        {kFdtFunctions, L"", L"//StandardFunction[@functionId=3]", 1, L"StandardFunction:3"},
+        {kFdtFunctions, L"//StandardFunction[@functionId=3]", L"appId:ApplicationId/@applicationId", 1, L"fdtObserve"},
+        {kFdtFunctions, L"", L"//StandardFunction[@functionId=4]", 0, L""},
+        {kFdtFunctions, L"", L"//Function[@functionId=4]", 1, L"Function:4"},
+        {kFdtFunctions, L"//Function[@functionId=4]", L"appId:ApplicationId/@applicationId", 0, L""},
+        {kFdtFunctions, L"//Function[@functionId=4]/..", L"appId:ApplicationId/@applicationId", 1, L"fdtConfiguration"},
+        {kFdtFunctions, L"", L"//*[@functionId=4]", 1, L"Function:4"},
+        {kFdtFunctions, L"//*[@functionId=4]", L"@fdt:name", 1, L"Setup"},
+        // Document intake: the offline copies are marked before the document is switched to XPath.
+        {kHeldMenu, L"", L"//MENU[@ID = 200000]", 1, L"MENU:200000"},
+        {kHeldMenu, L"//MENU[@ID = 200000]", L"ITEM//MENU", 2, L"MENU:20"},
+        {kHeldMenu, L"//MENU[@ID = 200000]/ITEM/MENU", L"@ID", 1, L"20"},
+        {kHeldMenu, L"//MENU[@ID = 21]", L"@access", 1, L"online"},
+        // Page preparation.
+        {kPage, L"", L"/MENU", 1, L"MENU:10"},
+        {kPage, L"", L"/EDIT_DISPLAY", 0, L""},
+        {kPage, L"", L"/GUI_ELEMENT[@guitype='Group']", 0, L""},
+        {kGroup, L"", L"/GUI_ELEMENT[@guitype='Group']", 1, L"GUI_ELEMENT:12"},
+        {kGroup, L"", L"/GUI_ELEMENT", 1, L"GUI_ELEMENT:12"},
+        {kPage, L"", L"//VARIABLE", 11, L"VARIABLE:7"},
+        {kPage, L"/MENU", L"./ITEM/MENU", 0, L""},
+        {kPage, L"/MENU/TR/TD/ITEM", L"./MENU", 0, L""},
+        {kPage, L"", L"//IMAGE[@path=\"\"]", 1, L"IMAGE:23"},
+        // Page grid.
+        {kPage, L"/MENU", L"//COLUMNBREAK", 1, L"COLUMNBREAK"},
+        {kPage, L"/MENU", L"//IMAGE", 1, L"IMAGE:23"},
+        {kPage, L"//IMAGE", L"..", 1, L"ITEM:INLINE"},
+        {kPage, L"/MENU/TR", L"TD[@Column='2' and @Row='1']", 1, L"TD:2"},
+        {kPage, L"/MENU/TR", L"TD[@Column='3' and @Row='1']", 0, L""},
+        // Parameter table: the four variable lists, the display objects and the attributes read.
+        {kPage, L"/MENU",
+         L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE", 7,
+         L"VARIABLE:7"},
+        {kPage, L"/MENU",
+         L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and "
+         L"not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE",
+         1, L"VARIABLE:6"},
+        {kPage, L"/MENU",
+         L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) "
+         L"and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE",
+         1, L"VARIABLE:41"},
+        {kPage, L"/MENU", L"./TR/TD/ITEM/EDIT_DISPLAY//VARIABLE", 1, L"VARIABLE:5"},
+        {kPage, L"/MENU", L"@parentQualifier", 1, L"TOP"},
+        {kPage, L"//VARIABLE[@ID=22]", L"ancestor(GUI_ELEMENT[@guitype!='Val' and@guitype!='Group'])", 1,
+         L"GUI_ELEMENT:21"},
+        {kPage, L"//VARIABLE[@ID=6]", L"ancestor(GUI_ELEMENT[@guitype!='Val' and@guitype!='Group'])", 0, L""},
+        {kPage, L"//VARIABLE[@ID=17]", L"ancestor(CHART)", 1, L"CHART:15"},
+        {kPage, L"//VARIABLE[@ID=17]", L"ancestor(SOURCE)", 1, L"SOURCE:16"},
+        {kPage, L"//VARIABLE[@ID=20]", L"ancestor(GRID)", 1, L"GRID:18"},
+        {kPage, L"//VARIABLE[@ID=8]", L"ancestor(GRAPH)", 1, L"GRAPH:13"},
+        {kPage, L"//VARIABLE[@ID=8]", L"ancestor(WAVEFORM)", 1, L"WAVEFORM:14"},
+        {kPage, L"//VARIABLE[@ID=8]", L"ancestor(CHART)", 0, L""},
+        {kPage, L"//VARIABLE[@ID=7]", L"@name", 1, L"v7"},
+        {kPage, L"//VARIABLE[@ID=7]", L"@ID", 1, L"7"},
+        {kPage, L"//VARIABLE[@ID=7]", L"@displayId", 1, L"500000"},
+        {kPage, L"//VARIABLE[@ID=7]", L"@class", 1, L"DYNAMIC"},
+        {kPage, L"//VARIABLE[@ID=7]/..", L"@value_object", 1, L"7"},
+        {kPage, L"//VARIABLE[@ID=7]/..", L"@validity", 1, L"true"},
+        {kPage, L"//GRAPH", L"@cycle_time", 1, L"500"},
+        // Actions of an item.
+        {kPage, L"//VARIABLE[@ID=7]", L"@PRE_EDIT_ACTIONS", 1, L"true"},
+        {kPage, L"//VARIABLE[@ID=7]", L"@POST_EDIT_ACTIONS", 0, L""},
+        {kPage, L"//WAVEFORM", L"@REFRESH_ACTIONS", 1, L"true"},
+        {kPage, L"//WAVEFORM", L"@INIT_ACTIONS", 0, L""},
+        {kPage, L"//WAVEFORM", L"@EXIT_ACTIONS", 0, L""},
+        // Reading values.
+        {kPage, L"/MENU", L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]//VALUE", 9, L"VALUE:7"},
+        // Display-object lists.
+        {kPage, L"//GRAPH", L"AXIS/@ID", 1, L"1"},
+        {kPage, L"//GRAPH", L"AXIS/@name", 1, L"ax"},
+        {kPage, L"//GRAPH", L"AXIS/@min", 1, L"-10.5"},
+        {kPage, L"//GRAPH", L"AXIS/@label", 0, L""},
+        {kPage, L"//GRAPH", L"./MEMBER/WAVEFORM", 1, L"WAVEFORM:14"},
+        {kPage, L"//WAVEFORM", L".//NUMBER_OF_POINTS/@value", 1, L"2"},
+        {kPage, L"//WAVEFORM", L"./KEY_POINTS/POINT", 2, L"POINT"},
+        {kPage, L"//WAVEFORM", L"YT/X_INITIAL/@value", 1, L"0"},
+        {kPage, L"//WAVEFORM", L"YT/X_INCREMENT/@value", 1, L"1"},
+        {kPage, L"//WAVEFORM", L"./YT/Y_VALUES//VALUE", 1, L"VALUE:8"},
+        {kPage, L"//WAVEFORM", L"./YT/Y_VALUES//DATA", 1, L"DATA"},
+        {kPage, L"//WAVEFORM", L"./XY/X_VALUES//VALUE", 0, L""},
+        {kPage, L"//WAVEFORM", L"./XY/X_VALUES//DATA", 2, L"DATA"},
+        {kPage, L"//WAVEFORM", L"./XY/Y_VALUES//VALUE", 1, L"VALUE:9"},
+        {kPage, L"//WAVEFORM", L"./XY/Y_VALUES//DATA", 0, L""},
+        {kPage, L"//WAVEFORM", L"./HORIZONTAL/Y_VALUES//VALUE", 0, L""},
+        {kPage, L"//WAVEFORM", L"./HORIZONTAL/Y_VALUES//DATA", 1, L"DATA"},
+        {kPage, L"//WAVEFORM", L"./VERTICAL/X_VALUES//VALUE", 1, L"VALUE:10"},
+        {kPage, L"//WAVEFORM", L"./VERTICAL/X_VALUES//DATA", 0, L""},
+        {kPage, L"//YT/Y_VALUES/VALUE", L"@value_object", 1, L"8"},
+        {kPage, L"//YT/Y_VALUES/VALUE", L"VARIABLE/@ID", 1, L"8"},
+        {kPage, L"//YT/Y_VALUES/VALUE", L"VARIABLE/@unit", 1, L"mA"},
+        {kPage, L"//YT/Y_VALUES/DATA", L"VARIABLE/@ID", 0, L""},
+        {kPage, L"//CHART", L"./MEMBER/SOURCE", 1, L"SOURCE:16"},
+        {kPage, L"//SOURCE", L"./MEMBER//VARIABLE", 1, L"VARIABLE:17"},
+        {kPage, L"//SOURCE", L"AXIS/@ID", 1, L"2"},
+        {kPage, L"//SOURCE", L"AXIS/@constant_unit", 1, L"bar"},
+        {kPage, L"//GRID", L"./VECTOR", 1, L"VECTOR:Speed"},
+        {kPage, L"//VECTOR", L"./DATA", 1, L"DATA:19"},
+        {kPage, L"//VECTOR", L".//VALUE", 1, L"VALUE:20"},
+        {kPage, L"//VECTOR", L"@label", 1, L"Speed"},
+        // Embedded controls of the page.
+        {kPage, L"/MENU", L"//GRID[@ID=18]", 1, L"GRID:18"},
+        {kPage, L"/MENU", L"//GRAPH[@ID=13]", 1, L"GRAPH:13"},
+        {kPage, L"/MENU", L"//CHART[@ID=15]", 1, L"CHART:15"},
+        {kPage, L"/MENU", L"//GRID[@ID=13]", 0, L""},
+        {kPage, L"//GRAPH[@ID=13]", L"@name", 1, L"g13"},
+        {kPage, L"//GRAPH[@ID=13]", L".//VALUE", 3, L"VALUE:8"},
+        {kPage, L"//GRAPH[@ID=13]//VALUE", L"@value", 0, L""},
+        {kPage, L"/MENU", L".//VARIABLE", 11, L"VARIABLE:7"},
+        {kPage, L"//VARIABLE[@ID=7]", L".//ENUMERATOR", 1, L"ENUMERATOR:1"},
+        {kPage, L"//VARIABLE[@ID=7]", L".//BITENUMERATOR", 0, L""},
+        {kPage, L"//ENUMERATOR", L"@description", 1, L"One"},
+        {kPage, L"//ENUMERATOR", L"@help", 1, L"First"},
+        {kPage, L"//ENUMERATOR", L"@value", 1, L"1"},
+        // Node paths select their node in either language.
+        {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", 1, L"MENU:200000"},
+        {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", 1, L"MENU:100000"},
+        {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]", 1, L"MENU:10001"},
+    };
+    RunSystemQueries(cases, std::size(cases), false);
+}
+
+// Every query that the system asks of the held menu document once it is switched to XPath.
+TEST(XPathTest, EveryQueryOfTheSystemRunsUnchanged)
+{
+    const SystemQuery cases[] = {
+        // The root menu by application id, tried in order.
+        {kHeldMenu, L"", L"/MENU", 1, L"MENU:0"},
+        {kHeldMenu, L"", L"/MENU/ITEM/MENU[1]", 10, L"MENU:100000"},
+        {kHeldMenu, L"", L"//MENU[@name='__enh__diagnosis__']", 1, L"MENU:30"},
+        {kHeldMenu, L"", L"//MENU[@name='Menu_Q_Options']", 1, L"MENU:31"},
+        {kHeldMenu, L"", L"//MENU[@name='Menu_Options']", 1, L"MENU:32"},
+        {kHeldMenu, L"", L"//MENU[@name='__enh__process_values__']", 1, L"MENU:33"},
+        {kHeldMenu, L"", L"//MENU[@name='Menu_Q_View']", 1, L"MENU:34"},
+        {kHeldMenu, L"", L"//MENU[@name='Menu_View']", 1, L"MENU:17"},
+        {kHeldMenu, L"", L"/MENU/ITEM/MENU[@name='Offline']", 1, L"MENU:200000"},
+        {kHeldMenu, L"", L"//MENU[@name='__enh__device__']", 1, L"MENU:35"},
+        {kHeldMenu, L"", L"//MENU[@name='Menu_Q_Device']", 1, L"MENU:36"},
+        {kHeldMenu, L"", L"//MENU[@name='Menu_Device']", 1, L"MENU:10"},
+        {kHeldMenu, L"", L"/MENU/ITEM/MENU[@name='Online']", 1, L"MENU:100000"},
+        // Tree walk, node search and item removal.
+        {kHeldMenu, L"//MENU[@ID=10]", L"ITEM/MENU", 1, L"MENU:17"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"ITEM/EDIT_DISPLAY", 1, L"EDIT_DISPLAY:11"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"ITEM/GUI_ELEMENT[@guitype='Group']", 1, L"GUI_ELEMENT:12"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"./@ID", 1, L"10"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"@validity", 1, L"true"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"@label", 1, L"Device"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"@name", 1, L"Menu_Device"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"@guitype", 0, L""},
+        {kHeldMenu, L"/MENU", L"//MENU[@ID=10]", 1, L"MENU:10"},
+        {kHeldMenu, L"/MENU", L"//EDIT_DISPLAY[@ID=11]", 1, L"EDIT_DISPLAY:11"},
+        {kHeldMenu, L"/MENU", L"//GUI_ELEMENT[@ID=12]", 1, L"GUI_ELEMENT:12"},
+        {kHeldMenu, L"/MENU", L"//MENU[@ID=11]", 0, L""},
+        // Group display pipeline.
+        {kHeldMenu, L"", L"/EDIT_DISPLAY", 0, L""},
+        {kHeldMenu, L"/MENU", L"//GRAPH[@ID=13]", 1, L"GRAPH:13"},
+        {kHeldMenu, L"//GRAPH[@ID=13]", L"./MEMBER/WAVEFORM", 1, L"WAVEFORM:14"},
+        {kHeldMenu, L"/MENU", L"//CHART[@ID=15]", 1, L"CHART:15"},
+        {kHeldMenu, L"//CHART[@ID=15]", L"./MEMBER/SOURCE", 1, L"SOURCE:16"},
+        {kHeldMenu, L"//CHART[@ID=15]/MEMBER/SOURCE", L"@EXIT_ACTIONS", 1, L"true"},
+        // Page preparation asks the held document for the inherited access and qualifiers.
+        {kHeldMenu, L"//MENU[@ID=17]", L"@access", 0, L""},
+        {kHeldMenu, L"//MENU[@ID=17]", L"ancestor::MENU[@access]", 2, L"MENU:100000"},
+        {kHeldMenu, L"//MENU[@ID=17]", L"ancestor::ITEM[@qualifier!=\"\"]", 1, L"ITEM:TOP"},
+        // Tree status and invalid values.
+        {kHeldMenu, L"/MENU", L"//MENU[@ID=10]", 1, L"MENU:10"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"./ITEM[not(MENU)]", 5, L"ITEM"},
+        {kHeldMenu, L"//MENU[@ID=10]", L"./ITEM[not(MENU) and not(EDIT_DISPLAY)]", 4, L"ITEM:"},
+        {kHeldMenu, L"//MENU[@ID=10]/ITEM[5]", L".//VARIABLE", 1, L"VARIABLE:7"},
+        {kHeldMenu, L"//MENU[@ID=10]", L".//VARIABLE", 3, L"VARIABLE:5"},
+        // Options, cyclic update, events, DTM messages.
+        {kHeldMenu, L"", L"/MENU/@options", 1, L"Start;Stop"},
+        {kHeldMenu, L"//MENU[@ID=10]", L".//VARIABLE[contains(@class,'DYNAMIC')]", 2, L"VARIABLE:5"},
+        {kHeldMenu, L"/MENU", L"//WAVEFORM[@ID=14]", 1, L"WAVEFORM:14"},
+        {kHeldMenu, L"/MENU", L"//SOURCE[@ID=14]", 0, L""},
+        {kHeldMenu, L"/MENU", L"//SOURCE[@ID=16]", 1, L"SOURCE:16"},
+        {kHeldMenu, L"", L"//VARIABLE[@ID=\"6\"]", 1, L"VARIABLE:6"},
+        {kHeldMenu, L"", L"//VARIABLE[@ID=\"8\"]", 0, L""},
+        // Node paths of the HTML view's special menus.
+        {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", 1, L"MENU:200000"},
+        {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", 1, L"MENU:100000"},
+        {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]", 1, L"MENU:10001"},
+    };
+    RunSystemQueries(cases, std::size(cases), true);
 }
 
 TEST(XPathTest, SelectionLanguageSwitchesToXPath)
