@@ -1,5 +1,7 @@
 #include "DomTreeEdits.h"
 
+#include <libxml/valid.h>
+
 #include <vector>
 
 #include "DomDocument.h"
@@ -49,6 +51,17 @@ bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node)
     return false;
 }
 
+// The document's id table finds an ID attribute by its text; one that leaves its element or changes
+// its text leaves the table first, or the table would point at it after it moved on or was freed.
+void ForgetId(xmlNodePtr node)
+{
+    auto* attribute = reinterpret_cast<xmlAttrPtr>(node);
+    if (node->type != XML_ATTRIBUTE_NODE || attribute->atype != XML_ATTRIBUTE_ID || node->doc == nullptr)
+        return;
+    xmlRemoveID(node->doc, attribute);
+    attribute->atype = static_cast<xmlAttributeType>(0);
+}
+
 void LinkChild(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
 {
     node->parent = parent;
@@ -92,6 +105,7 @@ void Detach(xmlNodePtr node)
 {
     if (node->parent == nullptr)
         return;
+    ForgetId(node);
     xmlUnlinkNode(node);
     if (node->type == XML_ATTRIBUTE_NODE && node->ns) {
         // A detached attribute cannot declare its namespace; it keeps its name as written.
@@ -199,6 +213,7 @@ void ReplaceContentWithText(xmlNodePtr node, const std::string& text)
         xmlNodeSetContent(node, XmlText(text));
         return;
     }
+    ForgetId(node);
     std::vector<xmlNodePtr> children;
     for (xmlNodePtr child = node->children; child; child = child->next)
         children.push_back(child);

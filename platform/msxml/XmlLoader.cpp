@@ -3,7 +3,9 @@
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "LibxmlSupport.h"
@@ -15,8 +17,12 @@ namespace {
 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                               XML_PARSE_IGNORE_ENC;
-// Nodes that entity expansion may add to one document; beyond it the text does not load.
+// Nodes and text bytes that entity expansion may add to one document; beyond either the text does not
+// load (a short text can name a large entity many times).
 constexpr size_t kEntityExpansionBudget = 100000;
+constexpr size_t kEntityTextBudget = 8 * 1024 * 1024;
+// Element nesting as deep as the parser itself lets a text nest; expanded entities may not go deeper.
+constexpr int kMaxElementDepth = 257;
 
 std::wstring LineOfText(std::string_view text, int line)
 {
@@ -61,19 +67,48 @@ void LinkBefore(xmlNodePtr reference, xmlNodePtr node)
     reference->prev = node;
 }
 
+// Each run of adjacent text nodes becomes its first node, its text set once (appending piece by piece
+// would copy the growing text again for every piece).
 void MergeAdjacentText(xmlNodePtr parent)
 {
     xmlNodePtr child = parent->children;
-    while (child && child->next) {
-        xmlNodePtr next = child->next;
-        if (child->type == XML_TEXT_NODE && next->type == XML_TEXT_NODE) {
-            xmlNodeAddContent(child, next->content);
+    while (child) {
+        if (child->type != XML_TEXT_NODE || child->next == nullptr || child->next->type != XML_TEXT_NODE) {
+            child = child->next;
+            continue;
+        }
+        std::string merged(Utf8View(child->content));
+        while (child->next && child->next->type == XML_TEXT_NODE) {
+            xmlNodePtr next = child->next;
+            merged += Utf8View(next->content);
             xmlUnlinkNode(next);
             xmlFreeNode(next);
-        } else {
-            child = next;
         }
+        xmlNodeSetContent(child, XmlText(merged));
+        child = child->next;
     }
+}
+
+bool NestsTooDeep(xmlDocPtr doc)
+{
+    int depth = 0;
+    xmlNodePtr node = xmlDocGetRootElement(doc);
+    while (node) {
+        if (node->type == XML_ELEMENT_NODE && ++depth > kMaxElementDepth)
+            return true;
+        if (node->type == XML_ELEMENT_NODE && node->children) {
+            node = node->children;
+            continue;
+        }
+        if (node->type == XML_ELEMENT_NODE)
+            --depth;
+        while (node->next == nullptr && node->parent && node->parent->type == XML_ELEMENT_NODE) {
+            node = node->parent;
+            --depth;
+        }
+        node = node->next;
+    }
+    return false;
 }
 
 // MSXML expands internal entities in place; external ones are never read, so their references go.
@@ -85,6 +120,7 @@ bool ExpandEntityReferences(xmlDocPtr doc)
             pending.push_back(node);
     });
     size_t added = 0;
+    size_t addedText = 0;
     std::vector<xmlNodePtr> touchedParents;
     while (!pending.empty()) {
         xmlNodePtr reference = pending.back();
@@ -96,6 +132,8 @@ bool ExpandEntityReferences(xmlDocPtr doc)
                 xmlNodePtr next = copy->next;
                 ForEachNodeInSubtree(copy, [&](xmlNodePtr node) {
                     ++added;
+                    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
+                        addedText += Utf8View(node->content).size();
                     if (node->type == XML_ENTITY_REF_NODE)
                         pending.push_back(node);
                 });
@@ -104,7 +142,7 @@ bool ExpandEntityReferences(xmlDocPtr doc)
                 LinkBefore(reference, copy);
                 copy = next;
             }
-            if (added > kEntityExpansionBudget)
+            if (added > kEntityExpansionBudget || addedText > kEntityTextBudget)
                 return false;
         }
         if (reference->parent)
@@ -112,9 +150,12 @@ bool ExpandEntityReferences(xmlDocPtr doc)
         xmlUnlinkNode(reference);
         xmlFreeNode(reference);
     }
+    // One merge per parent, however many references it held.
+    std::sort(touchedParents.begin(), touchedParents.end());
+    touchedParents.erase(std::unique(touchedParents.begin(), touchedParents.end()), touchedParents.end());
     for (xmlNodePtr parent : touchedParents)
         MergeAdjacentText(parent);
-    return true;
+    return added == 0 || !NestsTooDeep(doc);
 }
 
 void RemoveDocumentType(xmlDocPtr doc)
@@ -181,7 +222,7 @@ ParseErrorInfo ParseXmlText(std::string_view utf8, const LoadOptions& options, x
     if (!ExpandEntityReferences(parsed)) {
         xmlFreeDoc(parsed);
         info.code = XML_E_NOT_WELL_FORMED;
-        info.reason = L"Entity expansion exceeds the allowed size.";
+        info.reason = L"Entity expansion exceeds the allowed size or nesting depth.";
         return info;
     }
     RemoveDocumentType(parsed);

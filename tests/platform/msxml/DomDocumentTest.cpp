@@ -118,6 +118,60 @@ TEST(DomDocumentTest, NestingBeyondTheLimitDoesNotLoad)
     LoadDocument(text.c_str(), S_FALSE);
 }
 
+TEST(DomDocumentTest, EntityExpansionIsBoundedInTextAndNesting)
+{
+    // A short text that names a large entity many times: 2000 references of 10 000 characters.
+    std::wstring many = L"<!DOCTYPE a [<!ENTITY e \"" + std::wstring(10000, L'x') + L"\">]><a>";
+    for (int i = 0; i < 2000; ++i)
+        many += L"&e;";
+    many += L"</a>";
+    // Entities whose elements nest each other beyond the depth a text may nest by itself.
+    std::wstring open;
+    std::wstring close;
+    for (int i = 0; i < 129; ++i) {
+        open += L"<a>";
+        close += L"</a>";
+    }
+    std::wstring deep = L"<!DOCTYPE r [<!ENTITY e0 \"" + open + L"&e1;" + close + L"\"><!ENTITY e1 \"" + open +
+                        L"x" + close + L"\">]><r>&e0;</r>";
+    for (const std::wstring& text : {many, deep}) {
+        CComPtr<IXMLDOMDocument2> document = LoadDocument(text.c_str(), S_FALSE);
+        EXPECT_EQ(XML_E_NOT_WELL_FORMED, ParseErrorCode(document));
+        CComPtr<IXMLDOMElement> root;
+        EXPECT_EQ(S_FALSE, document->get_documentElement(&root));
+    }
+    // Within the bounds entities still expand, adjacent texts merged into one node.
+    CComPtr<IXMLDOMDocument2> small = LoadDocument(L"<!DOCTYPE a [<!ENTITY e \"xy\">]><a>&e;-&e;&e;</a>");
+    CComPtr<IXMLDOMNode> root = SelectOne(small, L"a");
+    EXPECT_EQ(1, CountOf(root, L"text()"));
+    EXPECT_EQ(L"xy-xyxy", TextOf(root));
+}
+
+TEST(DomDocumentTest, IdAttributesLeaveTheIdTableWhenTheyMoveOrChange)
+{
+    CComPtr<IXMLDOMDocument2> source = LoadDocument(L"<r><e xml:id=\"moved\"/><f xml:id=\"old\"/></r>");
+    {
+        CComPtr<IXMLDOMDocument2> target = LoadDocument(L"<s/>");
+        CComPtr<IXMLDOMNamedNodeMap> attributes;
+        ASSERT_EQ(S_OK, SelectOne(source, L"r/e")->get_attributes(&attributes));
+        CComPtr<IXMLDOMNode> id;
+        ASSERT_EQ(S_OK, attributes->removeNamedItem(CComBSTR(L"xml:id"), &id));
+        CComPtr<IXMLDOMNamedNodeMap> targetAttributes;
+        ASSERT_EQ(S_OK, SelectOne(target, L"s")->get_attributes(&targetAttributes));
+        CComPtr<IXMLDOMNode> replaced;
+        ASSERT_EQ(S_OK, targetAttributes->setNamedItem(id, &replaced));
+
+        CComPtr<IXMLDOMNode> f = SelectOne(source, L"r/f");
+        CComQIPtr<IXMLDOMElement> element(f);
+        ASSERT_EQ(S_OK, element->setAttribute(CComBSTR(L"xml:id"), CComVariant(L"new")));
+        CComPtr<IXMLDOMNode> removed;
+        ASSERT_EQ(S_OK, SelectOne(source, L"r")->removeChild(f, &removed));
+    }
+    // Both attributes are gone with the target and the removed element; the source's id() finds neither.
+    SelectOne(source, L"id('moved')", S_FALSE);
+    SelectOne(source, L"id('old')", S_FALSE);
+}
+
 TEST(DomDocumentTest, NodeKeepsItsDocumentAlive)
 {
     CComPtr<IXMLDOMNode> item;
