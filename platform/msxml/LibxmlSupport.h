@@ -46,26 +46,33 @@ bool IsWhitespaceOnly(std::string_view text);
 inline xmlNodePtr DocumentNodeOf(xmlNodePtr node) { return node && node->doc ? reinterpret_cast<xmlNodePtr>(node->doc) : nullptr; }
 
 // Pre-order walk over a subtree, attributes of each element included, without recursion (depth of a
-// tree built through the DOM is not bounded by the parser).
+// tree built through the DOM is not bounded by the parser). The walk stops when visit answers false.
 template <class Visit>
-void ForEachNodeInSubtree(xmlNodePtr root, Visit visit)
+bool WalkSubtreeWhile(xmlNodePtr root, Visit visit)
 {
     if (root == nullptr)
-        return;
+        return true;
     if (root->type == XML_ATTRIBUTE_NODE) {
-        visit(root);
-        for (xmlNodePtr child = root->children; child; child = child->next)
-            visit(child);
-        return;
+        if (!visit(root))
+            return false;
+        for (xmlNodePtr child = root->children; child; child = child->next) {
+            if (!visit(child))
+                return false;
+        }
+        return true;
     }
     xmlNodePtr node = root;
     while (node) {
-        visit(node);
+        if (!visit(node))
+            return false;
         if (node->type == XML_ELEMENT_NODE) {
             for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
-                visit(reinterpret_cast<xmlNodePtr>(attribute));
-                for (xmlNodePtr child = attribute->children; child; child = child->next)
-                    visit(child);
+                if (!visit(reinterpret_cast<xmlNodePtr>(attribute)))
+                    return false;
+                for (xmlNodePtr child = attribute->children; child; child = child->next) {
+                    if (!visit(child))
+                        return false;
+                }
             }
         }
         if (node->children && node->type != XML_ENTITY_REF_NODE && node->type != XML_ATTRIBUTE_NODE) {
@@ -78,6 +85,23 @@ void ForEachNodeInSubtree(xmlNodePtr root, Visit visit)
             break;
         node = node->next;
     }
+    return true;
+}
+
+template <class Visit>
+void ForEachNodeInSubtree(xmlNodePtr root, Visit visit)
+{
+    WalkSubtreeWhile(root, [&](xmlNodePtr node) {
+        visit(node);
+        return true;
+    });
+}
+
+// True as soon as one node of the subtree passes the test; the rest is not visited.
+template <class Test>
+bool AnyNodeInSubtree(xmlNodePtr root, Test test)
+{
+    return !WalkSubtreeWhile(root, [&](xmlNodePtr node) { return !test(node); });
 }
 
 }  // namespace msxml

@@ -43,12 +43,9 @@ DomDocument* OwnerOf(xmlNodePtr node)
 
 bool SubtreeHasWrappers(xmlNodePtr root)
 {
-    bool found = false;
-    ForEachNodeInSubtree(root, [&](xmlNodePtr node) {
-        if (!found && LinkOf(node) != nullptr)
-            found = true;
-    });
-    return found;
+    // Stops at the first held node: releasing the objects of a large detached tree one by one would
+    // otherwise walk the whole tree each time.
+    return AnyNodeInSubtree(root, [](xmlNodePtr node) { return LinkOf(node) != nullptr; });
 }
 
 }  // namespace msxml
