@@ -1,4 +1,6 @@
+#include "FDT_Toolkit/values/XMLDocumentText.h"
 #include "PageTestControl.h"
+#include "resources/LumivexResources.h"
 
 namespace {
 
@@ -300,4 +302,34 @@ TEST(ValueRangeValues, EqualOnlyWithTheSameTypeOrBothNull)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValueRangeValuesEqual(c.left, c.right), c.equal);
+}
+
+TEST(SmallStylesheets, ValueFreeCopyAndMenuToGroup)
+{
+    struct Case {
+        WORD resource;
+        const wchar_t* input;
+        const wchar_t* output;
+    } cases[] = {
+        {LUMIVEX_RESOURCE_VALUE_FREE_COPY,
+         L"<MENU ID=\"1\" value=\"x\"><ITEM><VALUE value=\"1.5\" value_object=\"2\"><VARIABLE ID=\"2\" value=\"3\">"
+         L"<ENUMERATOR value=\"1\" description=\"One\"/></VARIABLE></VALUE></ITEM></MENU>",
+         L"<MENU ID=\"1\"><ITEM><VALUE value_object=\"2\"><VARIABLE ID=\"2\"><ENUMERATOR description=\"One\"/>"
+         L"</VARIABLE></VALUE></ITEM></MENU>"},
+        {LUMIVEX_RESOURCE_MENU_TO_GROUP,
+         L"<MENU ID=\"1\" label=\"A\"><ITEM><MENU ID=\"2\" guitype=\"Window\"><ITEM><VALUE value=\"1\"/></ITEM></MENU></ITEM></MENU>",
+         L"<GUI_ELEMENT guitype=\"Group\" ID=\"1\" label=\"A\"><ITEM><GUI_ELEMENT guitype=\"Window\" ID=\"2\">"
+         L"<ITEM><VALUE value=\"1\"/></ITEM></GUI_ELEMENT></ITEM></GUI_ELEMENT>"},
+    };
+    for (const Case& c : cases) {
+        CComBSTR stylesheet;
+        ASSERT_EQ(GetHTMLResourceText(c.resource, &stylesheet, LumivexResourceModule()), S_OK);
+        CComBSTR result;
+        ASSERT_EQ(TransformXMLText(CComBSTR(c.input), stylesheet, &result), S_OK);
+        ASSERT_TRUE(result);
+        std::wstring text(result.View());
+        while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
+            text.pop_back();
+        EXPECT_EQ(text, c.output);
+    }
 }
