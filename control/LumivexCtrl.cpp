@@ -95,18 +95,6 @@ HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
 
 // ---- Seams of the areas built later ---------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::InitTreeFromDocument(IXMLDOMDocument2*)
-{
-    // The navigation-tree area merges the document into the tree items.
-    return S_OK;
-}
-
-bool CLumivexCtrl::RunTreeSelectionHandler()
-{
-    // The navigation-tree area calls the toolkit's OnTreeTab for the tree's control id.
-    return false;
-}
-
 HRESULT CLumivexCtrl::DisplayNewGroup(ULONG)
 {
     // The group-display area finds, prepares and shows the group's page.

@@ -114,6 +114,38 @@ public:
     // The toolkit's tree selection handler (OnTreeTab) for the tree's control id without a notification;
     // true when it showed a group other than the shown one.
     virtual bool RunTreeSelectionHandler();
+    HRESULT SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** root);
+    // S_FALSE when the node is invalid (validity "false"): neither it nor anything below gets an item.
+    HRESULT BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* previousId, unsigned level);
+    HRESULT BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR pattern, unsigned level);
+    HRESULT RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document);
+    // The item and its following siblings, each with its children.
+    HRESULT RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMDocument2* document);
+    // Depth first over the walk patterns; E_FAIL when no node below the start has the id.
+    HRESULT FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found);
+    // Depth first over the descendants of the start item (not the start item itself).
+    HTREEITEM FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG id);
+    // Selects the item of a group; the selection notification shows its page.
+    void NavigateTo(ULONG id);
+    // TVN_SELCHANGEDW from the tree: turns a selection into a page.
+    LRESULT OnTreeTab(int controlId, LPNMHDR header, BOOL& handled);
+    // A DTM operation is pending (the DTM message handler's operation state fills it): the end of the busy
+    // state clears m_bShowingPage then.
+    virtual bool IsOperationPending() const { return false; }
+    // The root menu of the last build, a node of the held document.
+    IXMLDOMNode* TreeRootNode() const { return m_spTreeRootNode; }
+    // A tree selection is being turned into a page; further selections are ignored meanwhile.
+    bool m_bShowingPage = false;
+    CComPtr<IXMLDOMNode> m_spTreeRootNode;
+    // Indexes of one tree build and one removal pass (NavigationTree.cpp).
+    struct STreeBuildState;
+    std::shared_ptr<STreeBuildState> m_pTreeBuildState;
+    void StartTreeBuild();
+    HTREEITEM InsertTreeItemOnPath(HWND tree, const std::wstring& path, const std::wstring& label, LPARAM data,
+                                   HTREEITEM after);
+    HTREEITEM FindInsertPositionForGroup(HWND tree, ULONG groupId);
+    HRESULT IndexDocumentIds(IXMLDOMDocument2* document);
+    HRESULT FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM data, IXMLDOMNode** node);
 
     // ---- Group display pipeline (filled by the group-display area) ------------------------------------
     virtual HRESULT DisplayNewGroup(ULONG groupId);

@@ -4,9 +4,10 @@
 // base in the class stack (control -> CvqFDT_TreeActiveXImpl -> this class -> CvqFDT_BaseActiveXImpl).
 //
 // What the frame calls on the final class T, beyond what the base needs:
-//   HWND m_hWnd                                       the dialog window (of the platform's composite control)
+//   HWND m_hWnd                                       the dialog window (of the platform's composite control;
+//                                                     without it the frame has no window and does nothing)
 //   using CompositeControl = ...                      the platform's dialog-based control; Create runs its Create
-//   static const UINT* GetStatusBarMap(UINT* count)   dialog item ids of the status-bar controls
+//   static const UINT* GetStatusBarMap(UINT* count)   dialog item ids of the status-bar controls (none: no bar)
 //   HRESULT Apply()                                   the apply of OK and Apply
 //   HRESULT TranslateHelpFile(BSTR* file)             the help file of F1
 //   FireSendCloseActiveX()                            the close request (CvqFDT_IDtmActiveXControlImpl)
@@ -101,7 +102,14 @@ public:
 
 protected:
     T& Control() { return static_cast<T&>(*this); }
-    HWND DialogWindow() { return Control().m_hWnd; }
+    // Null until the control class stands on the platform's composite control.
+    HWND DialogWindow()
+    {
+        if constexpr (requires(T& control) { control.m_hWnd; })
+            return Control().m_hWnd;
+        else
+            return nullptr;
+    }
     template <class Action>
     HRESULT ForEachStatusBar(Action action);
     LRESULT ChangeParamOfBase(WORD id, BOOL& handled);
@@ -293,7 +301,9 @@ template <class Action>
 HRESULT CvqFDT_BaseActiveXImplEx<T>::ForEachStatusBar(Action action)
 {
     UINT count = 0;
-    const UINT* map = T::GetStatusBarMap(&count);
+    const UINT* map = nullptr;
+    if constexpr (requires(UINT* size) { T::GetStatusBarMap(size); })
+        map = T::GetStatusBarMap(&count);
     HRESULT hr = S_OK;
     for (UINT i = 0; map != nullptr && i < count && map[i] != 0; ++i) {
         CComPtr<IvqFdtStatusBar> statusBar;

@@ -8,24 +8,22 @@
 //   HRESULT StopDisplayGroup(ULONG id)  leaves the shown group
 //   void BuildTree(HWND tree)           fills the tree
 //   HRESULT UpdateOnLanguageChanged()   tree texts after a language change
-// Tree items carry a group id as item data; -1 marks an item that only groups other items.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "VqFdtBaseActiveXImplEx.h"
+#include "VqFdtTreeItems.h"
 #include "platform/com/Bstr.h"
-
-constexpr LPARAM VQFDT_TREE_NO_GROUP = -1;
 
 template <class T>
 class CvqFDT_TreeActiveXImpl : public CvqFDT_BaseActiveXImplEx<T> {
 public:
     using Frame = CvqFDT_BaseActiveXImplEx<T>;
     using Base = CvqFDT_BaseActiveXImpl<T>;
-    // FindTreeItem reads item texts into a buffer of this many characters.
-    static constexpr int kTreeTextRoom = 10000;
+    static constexpr int kTreeTextRoom = CvqFDT_TreeItems::kTreeTextRoom;
 
     struct SParamValueNode {
         LONG lParamId = 0;
@@ -84,9 +82,7 @@ public:
 protected:
     void BuildParameterAndValueList();
     void RedrawButtons();
-    static LPARAM ItemData(HWND tree, HTREEITEM item, bool* read = nullptr);
-    static HTREEITEM InsertChild(HWND tree, HTREEITEM parent, const std::wstring& text, LPARAM data,
-                                 HTREEITEM after);
+    static LPARAM ItemData(HWND tree, HTREEITEM item) { return CvqFDT_TreeItems::ItemData(tree, item); }
 
     WORD m_wTreeId = 0;
     WORD m_wParamDisplayId = 0;
@@ -157,106 +153,22 @@ HWND CvqFDT_TreeActiveXImpl<T>::GetTreeWindow()
 // ---- Tree items --------------------------------------------------------------------------------------------
 
 template <class T>
-LPARAM CvqFDT_TreeActiveXImpl<T>::ItemData(HWND tree, HTREEITEM item, bool* read)
-{
-    TVITEM described{};
-    described.mask = TVIF_HANDLE | TVIF_PARAM;
-    described.hItem = item;
-    const bool ok = ::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described)) != 0;
-    if (read)
-        *read = ok;
-    return ok ? described.lParam : VQFDT_TREE_NO_GROUP;
-}
-
-template <class T>
-HTREEITEM CvqFDT_TreeActiveXImpl<T>::InsertChild(HWND tree, HTREEITEM parent, const std::wstring& text, LPARAM data,
-                                                 HTREEITEM after)
-{
-    TVINSERTSTRUCT insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = after ? after : TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
-    insert.item.pszText = const_cast<LPWSTR>(text.c_str());
-    insert.item.lParam = data;
-    insert.item.state = TVIS_EXPANDED;
-    insert.item.stateMask = TVIS_EXPANDED;
-    return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-}
-
-template <class T>
 HTREEITEM CvqFDT_TreeActiveXImpl<T>::InsertTreeItem(HWND tree, HTREEITEM parent, LPCWSTR path, LPARAM data,
                                                     HTREEITEM after)
 {
-    std::wstring_view rest(path ? path : L"");
-    // One step per path component, so a deep label path costs no stack.
-    for (;;) {
-        const size_t separator = rest.find(L'\\');
-        // A trailing backslash leaves an empty rest, which counts as none.
-        const bool hasRest = separator != std::wstring_view::npos && separator + 1 < rest.size();
-        const std::wstring head(rest.substr(0, separator));
-        HTREEITEM existing = FindTreeItem(tree, parent, head.c_str());
-        if (!hasRest) {
-            if (existing == nullptr)
-                return InsertChild(tree, parent, head, data, after);
-            TVITEM described{};
-            described.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
-            described.hItem = existing;
-            described.pszText = const_cast<LPWSTR>(head.c_str());
-            described.lParam = data;
-            ::SendMessage(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&described));
-            return existing;
-        }
-        if (existing == nullptr)
-            existing = InsertChild(tree, parent, head, VQFDT_TREE_NO_GROUP, after);
-        if (existing == nullptr)
-            return nullptr;
-        parent = existing;
-        rest = rest.substr(separator + 1);
-    }
+    return CvqFDT_TreeItems::InsertTreeItem(tree, parent, path, data, after);
 }
 
 template <class T>
 HTREEITEM CvqFDT_TreeActiveXImpl<T>::FindTreeItem(HWND tree, HTREEITEM parent, LPCWSTR text)
 {
-    const std::wstring_view wanted(text ? text : L"");
-    std::vector<wchar_t> buffer(kTreeTextRoom, L'\0');
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(
-        ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
-    while (item) {
-        TVITEM described{};
-        described.mask = TVIF_HANDLE | TVIF_TEXT;
-        described.hItem = item;
-        described.pszText = buffer.data();
-        described.cchTextMax = kTreeTextRoom;
-        buffer[0] = L'\0';
-        if (!::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described)))
-            return nullptr;
-        if (wanted == std::wstring_view(buffer.data()))
-            return item;
-        item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
-    }
-    return nullptr;
+    return CvqFDT_TreeItems::FindTreeItem(tree, parent, text);
 }
 
 template <class T>
 LONG CvqFDT_TreeActiveXImpl<T>::SelectNextGroupInTree(HWND tree)
 {
-    HTREEITEM selected = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    HTREEITEM item = selected;
-    LPARAM data = VQFDT_TREE_NO_GROUP;
-    while (item) {
-        data = ItemData(tree, item);
-        if (data != VQFDT_TREE_NO_GROUP)
-            break;
-        item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-    }
-    if (item == nullptr)
-        return -1;
-    // Its own selection notification follows once this one is done. An item deleted in between is no
-    // longer a handle the tree knows, so the posted selection does nothing.
-    if (item != selected)
-        ::PostMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    return static_cast<LONG>(data);
+    return CvqFDT_TreeItems::SelectNextGroupInTree(tree);
 }
 
 template <class T>
@@ -419,8 +331,10 @@ HRESULT CvqFDT_TreeActiveXImpl<T>::ActiveX_Initialize(IUnknown* dtm, VARIANT_BOO
 template <class T>
 HRESULT CvqFDT_TreeActiveXImpl<T>::ActiveXMessage(ULONG id, VARIANT data)
 {
-    if (id == VQFDT_MSG_LANGUAGE)
-        this->Control().UpdateOnLanguageChanged();
+    if constexpr (requires(T& control) { control.UpdateOnLanguageChanged(); }) {
+        if (id == VQFDT_MSG_LANGUAGE)
+            this->Control().UpdateOnLanguageChanged();
+    }
     return Frame::ActiveXMessage(id, data);
 }
 

@@ -1,0 +1,671 @@
+// The navigation tree: the root menu by application id, the walk of the menu document into tree items,
+// the removal of items whose node is gone or invalid, and the selection that shows a menu's page.
+//
+// Building a large tree stays linear: the walk keeps the item each label path reached (instead of finding
+// the path again from the root for every insert), the group ids of the tree's items are indexed (instead of
+// a depth-first search for the previous sibling's item), and the removal pass looks nodes up in an index
+// of the document's ids (instead of three whole-document queries per item). Each shortcut gives the answer
+// the full search would; where it could not (a label path with empty components, an id on several items),
+// the full search runs.
+#include "LumivexCtrl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <unordered_map>
+
+#include "FDT_Toolkit/values/FdtText.h"
+#include "FDT_Toolkit/include/VqFdtTreeActiveXImpl.h"
+#include "FDT_Toolkit/values/XMLNodeValues.h"
+
+namespace {
+
+constexpr const wchar_t* kWalkPatterns[] = {L"ITEM/MENU", L"ITEM/EDIT_DISPLAY", L"ITEM/GUI_ELEMENT[@guitype='Group']"};
+constexpr const wchar_t* kNeverShownNames[] = {L"Menu_File", L"Menu_Options", L"Menu_Help",
+                                               L"OnlineDialog_Device_NodeAddress"};
+constexpr const wchar_t* kRemovalQueries[] = {L"//MENU[@ID=%d]", L"//EDIT_DISPLAY[@ID=%d]", L"//GUI_ELEMENT[@ID=%d]"};
+// The elements of the removal queries, in their order.
+const std::wstring_view kIndexedElements[] = {L"MENU", L"EDIT_DISPLAY", L"GUI_ELEMENT"};
+constexpr unsigned kPageChildLevel = 10;
+
+std::wstring WithoutAmpersands(const wchar_t* text)
+{
+    std::wstring result(text ? text : L"");
+    result.erase(std::remove(result.begin(), result.end(), L'&'), result.end());
+    return result;
+}
+
+bool IsNeverShown(const wchar_t* name)
+{
+    const std::wstring_view text(name ? name : L"");
+    return std::find(std::begin(kNeverShownNames), std::end(kNeverShownNames), text) != std::end(kNeverShownNames);
+}
+
+// The number an XPath comparison makes of an attribute's text, or NaN.
+double XPathNumber(const wchar_t* text)
+{
+    std::wstring_view view(text ? text : L"");
+    auto isSpace = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    while (!view.empty() && isSpace(view.front()))
+        view.remove_prefix(1);
+    while (!view.empty() && isSpace(view.back()))
+        view.remove_suffix(1);
+    bool negative = false;
+    if (!view.empty() && view.front() == L'-') {
+        negative = true;
+        view.remove_prefix(1);
+    }
+    double value = 0;
+    bool digits = false;
+    size_t i = 0;
+    for (; i < view.size() && std::iswdigit(view[i]); ++i, digits = true)
+        value = value * 10 + (view[i] - L'0');
+    if (i < view.size() && view[i] == L'.') {
+        double scale = 0.1;
+        for (++i; i < view.size() && std::iswdigit(view[i]); ++i, digits = true, scale /= 10)
+            value += (view[i] - L'0') * scale;
+    }
+    if (!digits || i != view.size())
+        return std::nan("");
+    return negative ? -value : value;
+}
+
+bool ReadAttribute(IXMLDOMNode* node, const wchar_t* name, BSTR* text)
+{
+    CComQIPtr<IXMLDOMElement> element(node);
+    CComVariant value;
+    if (!element || FAILED(element->getAttribute(CComBSTR(name), &value)) || value.vt != VT_BSTR)
+        return false;
+    *text = SysAllocString(value.bstrVal);
+    return *text != nullptr;
+}
+
+// Every element of the document in document order, with its name: one pass where a query starting
+// with "//" would search the whole document.
+template <class Visit>
+HRESULT WalkDocumentElements(IXMLDOMDocument2* document, Visit visit)
+{
+    CComPtr<IXMLDOMElement> top;
+    RETURN_IF_FAILED(document->get_documentElement(&top));
+    std::vector<CComPtr<IXMLDOMNode>> pending;
+    if (top)
+        pending.emplace_back(top);
+    while (!pending.empty()) {
+        CComPtr<IXMLDOMNode> node = std::move(pending.back());
+        pending.pop_back();
+        CComBSTR name;
+        RETURN_IF_FAILED(node->get_nodeName(&name));
+        visit(node.p, std::wstring(name ? name : L""));
+        std::vector<CComPtr<IXMLDOMNode>> children;
+        CComPtr<IXMLDOMNode> child;
+        RETURN_IF_FAILED(node->get_firstChild(&child));
+        while (child) {
+            DOMNodeType type = NODE_INVALID;
+            child->get_nodeType(&type);
+            CComPtr<IXMLDOMNode> next;
+            RETURN_IF_FAILED(child->get_nextSibling(&next));
+            if (type == NODE_ELEMENT)
+                children.push_back(std::move(child));
+            child = std::move(next);
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(std::move(*it));
+    }
+    return S_OK;
+}
+
+HRESULT FindFirstMenusNamed(IXMLDOMDocument2* document, const std::vector<std::wstring>& names,
+                            std::vector<CComPtr<IXMLDOMNode>>* found)
+{
+    found->assign(names.size(), CComPtr<IXMLDOMNode>());
+    return WalkDocumentElements(document, [&](IXMLDOMNode* node, const std::wstring& element) {
+        if (element != L"MENU")
+            return;
+        CComBSTR name;
+        if (!ReadAttribute(node, L"name", &name))
+            return;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!(*found)[i] && names[i] == std::wstring_view(name))
+                (*found)[i] = node;
+        }
+    });
+}
+
+// The toolkit's tree level, reached through the control once it stands on that level (through its table,
+// so a replacement runs); until then the tree operations are the level's own and no view is ready.
+constexpr WORD kTreeControlId = 1200;
+
+template <class Control>
+HTREEITEM ToolkitInsertTreeItem(Control& control, HWND tree, HTREEITEM parent, LPCWSTR path, LPARAM data,
+                                HTREEITEM after)
+{
+    if constexpr (requires { control.InsertTreeItem(tree, parent, path, data, after); })
+        return control.InsertTreeItem(tree, parent, path, data, after);
+    else
+        return CvqFDT_TreeItems::InsertTreeItem(tree, parent, path, data, after);
+}
+
+template <class Control>
+HTREEITEM ToolkitFindTreeItem(Control& control, HWND tree, HTREEITEM parent, LPCWSTR text)
+{
+    if constexpr (requires { control.FindTreeItem(tree, parent, text); })
+        return control.FindTreeItem(tree, parent, text);
+    else
+        return CvqFDT_TreeItems::FindTreeItem(tree, parent, text);
+}
+
+template <class Control>
+WORD ToolkitTreeId(Control& control)
+{
+    if constexpr (requires { control.GetTreeId(); })
+        return control.GetTreeId();
+    else
+        return kTreeControlId;
+}
+
+// The toolkit's selection handler; answers whether the view is ready (before, nothing is shown).
+template <class Control>
+bool ToolkitTreeSelection(Control& control, int controlId, LPNMHDR header, BOOL& shown)
+{
+    shown = FALSE;
+    if constexpr (requires { control.IsViewReady(); }) {
+        control.CvqFDT_TreeActiveXImpl<Control>::OnTreeTab(controlId, header, shown);
+        return control.IsViewReady();
+    } else {
+        return false;
+    }
+}
+
+HTREEITEM NextItem(HWND tree, HTREEITEM item, WPARAM relation)
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+}
+
+bool ReadItemData(HWND tree, HTREEITEM item, LPARAM* data)
+{
+    TVITEM described{};
+    described.mask = TVIF_HANDLE | TVIF_PARAM;
+    described.hItem = item;
+    if (!::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described)))
+        return false;
+    *data = described.lParam;
+    return true;
+}
+
+}  // namespace
+
+// ---- Root menu and the walk -------------------------------------------------------------------------------
+
+HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** root)
+{
+    RETURN_HR_IF(E_INVALIDARG, root == nullptr);
+    *root = nullptr;
+    if (document == nullptr)
+        return S_OK;
+
+    // A candidate is a query from the top, or the name of a menu anywhere in the document
+    // ("//MENU[@name='...']"), which one walk of the document answers for all names at once.
+    struct Candidate {
+        const wchar_t* query;
+        const wchar_t* menuName;
+    };
+    std::vector<Candidate> candidates;
+    switch (GetApplicationId()) {
+    case 0:
+    case 13:
+        candidates = {{L"/MENU", nullptr}};
+        break;
+    case 1:
+        candidates = {{L"/MENU/ITEM/MENU[1]", nullptr}};
+        break;
+    case 5:
+        candidates = {{nullptr, L"__enh__diagnosis__"}, {nullptr, L"Menu_Q_Options"}, {nullptr, L"Menu_Options"}};
+        break;
+    case 8:
+        candidates = {{nullptr, L"__enh__process_values__"}, {nullptr, L"Menu_Q_View"}, {nullptr, L"Menu_View"}};
+        break;
+    case 10:
+        SetDialogType(VQFDT_DLG_OFFLINE);
+        candidates = {{L"/MENU/ITEM/MENU[@name='Offline']", nullptr}, {nullptr, L"Menu_Options"}};
+        break;
+    case 12:
+        candidates = {{nullptr, L"__enh__device__"}, {nullptr, L"Menu_Q_Device"}, {nullptr, L"Menu_Device"}};
+        break;
+    default:
+        break;
+    }
+    candidates.push_back({L"/MENU/ITEM/MENU[@name='Online']", nullptr});
+
+    std::vector<std::wstring> names;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.menuName)
+            names.emplace_back(candidate.menuName);
+    }
+    std::vector<CComPtr<IXMLDOMNode>> named;
+    if (!names.empty())
+        RETURN_IF_FAILED(FindFirstMenusNamed(document, names, &named));
+
+    size_t nameIndex = 0;
+    for (const Candidate& candidate : candidates) {
+        CComPtr<IXMLDOMNode> node;
+        if (candidate.menuName)
+            node = named[nameIndex++];
+        else
+            RETURN_IF_FAILED(document->selectSingleNode(CComBSTR(candidate.query), &node));
+        if (node) {
+            *root = node.Detach();
+            return S_OK;
+        }
+    }
+    return E_POINTER;
+}
+
+HRESULT CLumivexCtrl::InitTreeFromDocument(IXMLDOMDocument2* document)
+{
+    CComPtr<IXMLDOMNode> root;
+    RETURN_IF_FAILED(SelectRootMenu(document, &root));
+    // No output for no document: the walk has nothing to start from.
+    RETURN_HR_IF(E_POINTER, !root);
+
+    StartTreeBuild();
+    ULONG previousId = 0;
+    const HRESULT hr = BuildSubTreeNode(root, CComBSTR(L""), &previousId, 0);
+    m_pTreeBuildState.reset();
+    RETURN_IF_FAILED(hr);
+    RETURN_IF_FAILED(RemoveAllInvalidTreeNodes(document));
+    m_spTreeRootNode = root;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* previousId, unsigned level)
+{
+    RETURN_HR_IF(E_INVALIDARG, node == nullptr || previousId == nullptr);
+    CComBSTR validity;
+    bool hasValidity = false;
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, node, CComBSTR(L"@validity")));
+    if (hasValidity && validity == L"false")
+        return S_FALSE;
+
+    CComVariant id;
+    RETURN_IF_FAILED(GetXMLNodeValue(node, CComBSTR(L"@ID"), &id, VT_UI4));
+    CComBSTR label;
+    RETURN_IF_FAILED(GetXMLNodeBSTR(&label, node, CComBSTR(L"@label")));
+    CComBSTR name;
+    RETURN_IF_FAILED(GetXMLNodeBSTR(&name, node, CComBSTR(L"@name")));
+    if (IsNeverShown(name))
+        return S_OK;
+    CComBSTR guiType;
+    bool hasGuiType = false;
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &hasGuiType, node, CComBSTR(L"@guitype")));
+    const std::wstring_view kind = hasGuiType && guiType ? std::wstring_view(guiType) : std::wstring_view(L"none");
+
+    unsigned newLevel = 0;
+    if (level == kPageChildLevel)
+        newLevel = 1;
+    else if (kind == L"Group")
+        newLevel = level + 1;
+
+    std::wstring childPath(path ? path : L"");
+    unsigned childLevel = newLevel;
+    if (newLevel != 1) {
+        const std::wstring labelText = WithoutAmpersands(label);
+        HWND tree = m_hWndTree;
+        HTREEITEM after = TVI_FIRST;
+        if (*previousId != 0 && NextItem(tree, nullptr, TVGN_ROOT) != nullptr)
+            after = FindInsertPositionForGroup(tree, *previousId);
+        InsertTreeItemOnPath(tree, childPath, labelText, static_cast<LPARAM>(id.ulVal), after);
+        *previousId = id.ulVal;
+        childPath += labelText;
+        childPath += L'\\';
+        childLevel = 0;
+    }
+    if (kind == L"Page")
+        childLevel = kPageChildLevel;
+
+    CComBSTR passedPath(childPath.c_str());
+    for (const wchar_t* pattern : kWalkPatterns)
+        RETURN_IF_FAILED(BuildSubTreeNodes(node, passedPath, CComBSTR(pattern), childLevel));
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR pattern, unsigned level)
+{
+    RETURN_HR_IF(E_INVALIDARG, node == nullptr);
+    CComPtr<IXMLDOMNodeList> children;
+    RETURN_IF_FAILED(node->selectNodes(pattern, &children));
+    if (!children)
+        return S_OK;
+    ULONG previousId = 0;
+    for (;;) {
+        CComPtr<IXMLDOMNode> child;
+        RETURN_IF_FAILED(children->nextNode(&child));
+        if (!child)
+            return S_OK;
+        RETURN_IF_FAILED(BuildSubTreeNode(child, path, &previousId, level));
+    }
+}
+
+// ---- Walk shortcuts -----------------------------------------------------------------------------------------
+
+struct CLumivexCtrl::STreeBuildState {
+    // Label path given to children -> the item that path reached, and the text that still leads from that
+    // item to the children's parent level ("\\" when the path ends in an empty component).
+    std::unordered_map<std::wstring, std::pair<HTREEITEM, std::wstring>> pathItems;
+    // Group id -> the tree's items that carry it, and back.
+    std::unordered_map<LPARAM, std::vector<HTREEITEM>> itemsByGroup;
+    std::unordered_map<HTREEITEM, LPARAM> groupOfItem;
+    bool building = false;
+    // For each removal query (MENU, EDIT_DISPLAY, GUI_ELEMENT): id number -> the first such node.
+    std::vector<std::unordered_map<double, CComPtr<IXMLDOMNode>>> nodesById;
+    bool nodesIndexed = false;
+
+    void IndexItem(HTREEITEM item, LPARAM data)
+    {
+        if (item == nullptr)
+            return;
+        auto known = groupOfItem.find(item);
+        if (known != groupOfItem.end()) {
+            if (known->second == data)
+                return;
+            auto& former = itemsByGroup[known->second];
+            former.erase(std::remove(former.begin(), former.end(), item), former.end());
+        }
+        groupOfItem[item] = data;
+        itemsByGroup[data].push_back(item);
+    }
+};
+
+void CLumivexCtrl::StartTreeBuild()
+{
+    m_pTreeBuildState = std::make_shared<STreeBuildState>();
+    HWND tree = m_hWndTree;
+    if (tree == nullptr)
+        return;
+    // A build merges into the items a former build left, so their ids count from the start.
+    std::vector<HTREEITEM> pending;
+    if (HTREEITEM first = NextItem(tree, nullptr, TVGN_ROOT))
+        pending.push_back(first);
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        LPARAM data = 0;
+        if (ReadItemData(tree, item, &data))
+            m_pTreeBuildState->IndexItem(item, data);
+        if (HTREEITEM next = NextItem(tree, item, TVGN_NEXT))
+            pending.push_back(next);
+        if (HTREEITEM child = NextItem(tree, item, TVGN_CHILD))
+            pending.push_back(child);
+    }
+    m_pTreeBuildState->building = true;
+}
+
+HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path, const std::wstring& label,
+                                             LPARAM data, HTREEITEM after)
+{
+    STreeBuildState* state = m_pTreeBuildState && m_pTreeBuildState->building ? m_pTreeBuildState.get() : nullptr;
+    const std::pair<HTREEITEM, std::wstring>* reached = nullptr;
+    if (state && !path.empty() && !label.empty()) {
+        auto found = state->pathItems.find(path);
+        if (found != state->pathItems.end())
+            reached = &found->second;
+    }
+    HTREEITEM item = nullptr;
+    if (path.empty()) {
+        item = ToolkitInsertTreeItem(*this, tree, nullptr, label.c_str(), data, after);
+    } else if (reached) {
+        // The path up to here resolves to the item kept for it; the rest starts below that item.
+        const std::wstring rest = reached->second + label;
+        item = ToolkitInsertTreeItem(*this, tree, reached->first, rest.c_str(), data, after);
+    } else {
+        item = ToolkitInsertTreeItem(*this, tree, nullptr, (path + label).c_str(), data, after);
+    }
+    if (state && item) {
+        state->IndexItem(item, data);
+        // A node path ending in a backslash (its label ends in one, or an empty label below another item)
+        // leaves an empty component: children start below an intermediate item with an empty text, as the
+        // full path would make them.
+        const bool emptyComponent = (!label.empty() && label.back() == L'\\') || (label.empty() && !path.empty());
+        state->pathItems[path + label + L'\\'] = {item, emptyComponent ? std::wstring(L"\\") : std::wstring()};
+    }
+    return item;
+}
+
+HTREEITEM CLumivexCtrl::FindInsertPositionForGroup(HWND tree, ULONG groupId)
+{
+    HTREEITEM root = NextItem(tree, nullptr, TVGN_ROOT);
+    if (m_pTreeBuildState && m_pTreeBuildState->building) {
+        auto found = m_pTreeBuildState->itemsByGroup.find(static_cast<LPARAM>(groupId));
+        HTREEITEM only = nullptr;
+        size_t below = 0;
+        if (found != m_pTreeBuildState->itemsByGroup.end()) {
+            for (HTREEITEM candidate : found->second) {
+                for (HTREEITEM up = NextItem(tree, candidate, TVGN_PARENT); up; up = NextItem(tree, up, TVGN_PARENT)) {
+                    if (up == root) {
+                        only = candidate;
+                        ++below;
+                        break;
+                    }
+                }
+            }
+        }
+        if (below == 0)
+            return nullptr;
+        if (below == 1)
+            return only;
+    }
+    // Several items carry the id: the first in depth-first order is the answer.
+    return FindTreeItemForGroup(tree, root, groupId);
+}
+
+// ---- Removal pass -----------------------------------------------------------------------------------------
+
+HRESULT CLumivexCtrl::RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document)
+{
+    HWND tree = m_hWndTree;
+    HTREEITEM root = tree ? NextItem(tree, nullptr, TVGN_ROOT) : nullptr;
+    if (root == nullptr)
+        return S_OK;
+    RETURN_IF_FAILED(IndexDocumentIds(document));
+    const HRESULT hr = RemoveInvalidTreeNodes(tree, root, document);
+    m_pTreeBuildState.reset();
+    return hr;
+}
+
+HRESULT CLumivexCtrl::IndexDocumentIds(IXMLDOMDocument2* document)
+{
+    RETURN_HR_IF(E_INVALIDARG, document == nullptr);
+    auto state = std::make_shared<STreeBuildState>();
+    state->nodesById.resize(std::size(kIndexedElements));
+    RETURN_IF_FAILED(WalkDocumentElements(document, [&state](IXMLDOMNode* node, const std::wstring& name) {
+        const auto kind = std::find(std::begin(kIndexedElements), std::end(kIndexedElements), name);
+        if (kind == std::end(kIndexedElements))
+            return;
+        CComBSTR idText;
+        if (!ReadAttribute(node, L"ID", &idText))
+            return;
+        const double number = XPathNumber(idText);
+        // Document order: the first node of an id is the one the query would select.
+        if (!std::isnan(number))
+            state->nodesById[static_cast<size_t>(kind - std::begin(kIndexedElements))].emplace(number, node);
+    }));
+    state->nodesIndexed = true;
+    m_pTreeBuildState = std::move(state);
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM data, IXMLDOMNode** node)
+{
+    *node = nullptr;
+    // The queries write the item data as a signed 32-bit number.
+    const int written = static_cast<int>(data);
+    for (size_t kind = 0; kind < std::size(kRemovalQueries); ++kind) {
+        if (m_pTreeBuildState && m_pTreeBuildState->nodesIndexed) {
+            const auto& index = m_pTreeBuildState->nodesById[kind];
+            auto found = index.find(static_cast<double>(written));
+            if (found != index.end())
+                return found->second.CopyTo(node);
+            continue;
+        }
+        CComBSTR query;
+        RETURN_IF_FAILED(FormatFdtBSTR(&query, kRemovalQueries[kind], written));
+        CComPtr<IXMLDOMNode> found;
+        RETURN_IF_FAILED(document->selectSingleNode(query, &found));
+        if (found) {
+            *node = found.Detach();
+            return S_OK;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMDocument2* document)
+{
+    RETURN_HR_IF(E_INVALIDARG, document == nullptr);
+    // The item and its following siblings: each is visited (with its children first) in order, and then
+    // kept, renamed or deleted from the last sibling back to the first.
+    struct Visited {
+        HTREEITEM item;
+        CComPtr<IXMLDOMNode> node;
+    };
+    std::vector<Visited> siblings;
+    for (HTREEITEM current = item; current; current = NextItem(tree, current, TVGN_NEXT)) {
+        LPARAM data = 0;
+        if (!ReadItemData(tree, current, &data))
+            return E_FAIL;
+        Visited visited{current, nullptr};
+        RETURN_IF_FAILED(FindNodeForTreeItem(document, data, &visited.node));
+        if (visited.node) {
+            if (HTREEITEM child = NextItem(tree, current, TVGN_CHILD))
+                RETURN_IF_FAILED(RemoveInvalidTreeNodes(tree, child, document));
+        }
+        siblings.push_back(std::move(visited));
+    }
+    for (auto visited = siblings.rbegin(); visited != siblings.rend(); ++visited) {
+        bool valid = false;
+        if (visited->node) {
+            CComBSTR validity;
+            bool hasValidity = false;
+            valid = SUCCEEDED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, visited->node, CComBSTR(L"@validity"))) &&
+                    hasValidity && !(validity == L"false");
+        }
+        if (!valid) {
+            ::SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(visited->item));
+            continue;
+        }
+        CComBSTR label;
+        RETURN_IF_FAILED(GetXMLNodeBSTR(&label, visited->node, CComBSTR(L"@label")));
+        const std::wstring text = WithoutAmpersands(label);
+        HTREEITEM parent = NextItem(tree, visited->item, TVGN_PARENT);
+        HTREEITEM sameText = ToolkitFindTreeItem(*this, tree, parent, text.c_str());
+        if (sameText != nullptr && sameText != visited->item) {
+            // The earlier item with the same label wins.
+            ::SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(visited->item));
+            continue;
+        }
+        TVITEM renamed{};
+        renamed.mask = TVIF_HANDLE | TVIF_TEXT;
+        renamed.hItem = visited->item;
+        renamed.pszText = const_cast<LPWSTR>(text.c_str());
+        ::SendMessage(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&renamed));
+    }
+    return S_OK;
+}
+
+// ---- Lookups ----------------------------------------------------------------------------------------------
+
+HRESULT CLumivexCtrl::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found)
+{
+    RETURN_HR_IF(E_INVALIDARG, start == nullptr || found == nullptr);
+    *found = nullptr;
+    ULONG ownId = 0;
+    RETURN_IF_FAILED(GetXMLNodeULong(&ownId, start, CComBSTR(L"./@ID")));
+    if (ownId == id) {
+        start->AddRef();
+        *found = start;
+        return S_OK;
+    }
+    for (const wchar_t* pattern : kWalkPatterns) {
+        CComPtr<IXMLDOMNodeList> children;
+        if (FAILED(start->selectNodes(CComBSTR(pattern), &children)) || !children)
+            continue;
+        for (;;) {
+            CComPtr<IXMLDOMNode> child;
+            if (FAILED(children->nextNode(&child)) || !child)
+                break;
+            if (SUCCEEDED(FindNodeByID(child, id, found)) && *found)
+                return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+HTREEITEM CLumivexCtrl::FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG id)
+{
+    if (tree == nullptr || start == nullptr)
+        return nullptr;
+    std::vector<HTREEITEM> pending;
+    if (HTREEITEM child = NextItem(tree, start, TVGN_CHILD))
+        pending.push_back(child);
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        LPARAM data = 0;
+        if (ReadItemData(tree, item, &data) && data == static_cast<LPARAM>(id))
+            return item;
+        if (HTREEITEM next = NextItem(tree, item, TVGN_NEXT))
+            pending.push_back(next);
+        if (HTREEITEM child = NextItem(tree, item, TVGN_CHILD))
+            pending.push_back(child);
+    }
+    return nullptr;
+}
+
+void CLumivexCtrl::NavigateTo(ULONG id)
+{
+    HWND tree = m_hWndTree;
+    HTREEITEM root = tree ? NextItem(tree, nullptr, TVGN_ROOT) : nullptr;
+    if (root == nullptr)
+        return;
+    LPARAM rootData = 0;
+    if (!ReadItemData(tree, root, &rootData))
+        return;
+    HTREEITEM target = root;
+    if (static_cast<LPARAM>(id) != rootData)
+        target = FindTreeItemForGroup(tree, root, id);
+    if (target)
+        ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(target));
+}
+
+// ---- Selection ----------------------------------------------------------------------------------------------
+
+LRESULT CLumivexCtrl::OnTreeTab(int controlId, LPNMHDR header, BOOL& handled)
+{
+    // The toolkit's map must not run its own selection handler behind this one.
+    handled = TRUE;
+    if (m_bShowingPage)
+        return 0;
+    m_bShowingPage = true;
+    m_bPreEditDone = false;
+    m_bReadDevice = true;
+    m_hWndSavedFocus = ::GetFocus();
+
+    BOOL shown = FALSE;
+    const bool viewReady = ToolkitTreeSelection(*this, controlId, header, shown);
+    // Until the view is ready the selection waits, and it is shown then. A selection that shows no new page
+    // (the shown group again, the posted move to an intermediate item's child, no group at all) ends here,
+    // unless a DTM operation is pending: the end of the busy state clears the flag then.
+    if (viewReady && !shown && !IsOperationPending())
+        m_bShowingPage = false;
+    return 0;
+}
+
+bool CLumivexCtrl::RunTreeSelectionHandler()
+{
+    NMHDR header{};
+    header.hwndFrom = m_hWndTree;
+    header.idFrom = ToolkitTreeId(*this);
+    header.code = TVN_SELCHANGEDW;
+    BOOL shown = FALSE;
+    const bool viewReady = ToolkitTreeSelection(*this, static_cast<int>(header.idFrom), m_hWndTree ? &header : nullptr, shown);
+    return viewReady && shown;
+}
