@@ -30,11 +30,10 @@ HRESULT DomNamedNodeMap::setNamedItem(IXMLDOMNode* item, IXMLDOMNode** replaced)
     return S_OK;
 }
 
-HRESULT DomNamedNodeMap::removeNamedItem(BSTR name, IXMLDOMNode** removed)
+HRESULT DomNamedNodeMap::RemoveFound(xmlAttrPtr found, IXMLDOMNode** removed)
 {
     if (removed)
         *removed = nullptr;
-    xmlAttrPtr found = node_ops::FindAttribute(m_node, Utf8(name));
     if (found == nullptr)
         return S_FALSE;
     CComPtr<IXMLDOMNode> old;
@@ -42,6 +41,11 @@ HRESULT DomNamedNodeMap::removeNamedItem(BSTR name, IXMLDOMNode** removed)
     if (removed)
         *removed = old.Detach();
     return S_OK;
+}
+
+HRESULT DomNamedNodeMap::removeNamedItem(BSTR name, IXMLDOMNode** removed)
+{
+    return RemoveFound(node_ops::FindAttribute(m_node, Utf8(name)), removed);
 }
 
 HRESULT DomNamedNodeMap::get_item(LONG index, IXMLDOMNode** item)
@@ -89,16 +93,7 @@ HRESULT DomNamedNodeMap::getQualifiedItem(BSTR baseName, BSTR namespaceURI, IXML
 
 HRESULT DomNamedNodeMap::removeQualifiedItem(BSTR baseName, BSTR namespaceURI, IXMLDOMNode** removed)
 {
-    if (removed)
-        *removed = nullptr;
-    xmlAttrPtr found = QualifiedItem(baseName, namespaceURI);
-    if (found == nullptr)
-        return S_FALSE;
-    CComPtr<IXMLDOMNode> old;
-    RETURN_IF_FAILED(node_ops::RemoveAttributeNode(m_node, found, &old));
-    if (removed)
-        *removed = old.Detach();
-    return S_OK;
+    return RemoveFound(QualifiedItem(baseName, namespaceURI), removed);
 }
 
 HRESULT DomNamedNodeMap::nextNode(IXMLDOMNode** item)

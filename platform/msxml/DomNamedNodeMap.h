@@ -23,6 +23,8 @@ public:
 
 private:
     xmlAttrPtr QualifiedItem(BSTR baseName, BSTR namespaceURI) const;
+    // Takes a found attribute (S_FALSE for none) off the element and hands it out.
+    HRESULT RemoveFound(xmlAttrPtr found, IXMLDOMNode** removed);
 
     CComPtr<IXMLDOMNode> m_element;  // keeps the element (and its document) alive
     xmlNodePtr m_node;

@@ -22,6 +22,34 @@ constexpr LCID kNodeTextLocale = 0x0409;
 
 bool IsDocument(xmlNodePtr node) { return node->type == XML_DOCUMENT_NODE; }
 
+// The node kinds the DOM shows, with their type, type text and fixed name (none: the node's own name).
+struct NodeKind {
+    xmlElementType libraryType;
+    DOMNodeType domType;
+    const wchar_t* typeString;
+    const wchar_t* fixedName;
+};
+
+constexpr NodeKind kNodeKinds[] = {
+    {XML_ELEMENT_NODE, NODE_ELEMENT, L"element", nullptr},
+    {XML_ATTRIBUTE_NODE, NODE_ATTRIBUTE, L"attribute", nullptr},
+    {XML_TEXT_NODE, NODE_TEXT, L"text", L"#text"},
+    {XML_CDATA_SECTION_NODE, NODE_CDATA_SECTION, L"cdatasection", L"#cdata-section"},
+    {XML_PI_NODE, NODE_PROCESSING_INSTRUCTION, L"processinginstruction", nullptr},
+    {XML_COMMENT_NODE, NODE_COMMENT, L"comment", L"#comment"},
+    {XML_DOCUMENT_NODE, NODE_DOCUMENT, L"document", L"#document"},
+    {XML_DOCUMENT_FRAG_NODE, NODE_DOCUMENT_FRAGMENT, L"documentfragment", L"#document-fragment"},
+};
+
+const NodeKind* KindOf(xmlNodePtr node)
+{
+    for (const NodeKind& kind : kNodeKinds) {
+        if (kind.libraryType == node->type)
+            return &kind;
+    }
+    return nullptr;
+}
+
 bool HasValue(xmlNodePtr node)
 {
     switch (node->type) {
@@ -98,6 +126,21 @@ HRESULT HandOut(xmlNodePtr node, IXMLDOMNode** out)
     return WrapNode(node, out);
 }
 
+// A node list of the nodes' objects, in the order given; a node that cannot have one is left out.
+HRESULT HandOutList(const std::vector<xmlNodePtr>& found, IXMLDOMNodeList** out)
+{
+    std::vector<CComPtr<IXMLDOMNode>> wrappers;
+    wrappers.reserve(found.size());
+    for (xmlNodePtr node : found) {
+        CComPtr<IXMLDOMNode> wrapper;
+        if (WrapNode(node, &wrapper) == S_OK)
+            wrappers.push_back(wrapper);
+    }
+    CComPtr<DomNodeList> list = MakeComObject<DomNodeList>(std::move(wrappers));
+    RETURN_HR_IF(E_OUTOFMEMORY, !list);
+    return list->QueryInterface(out);
+}
+
 }  // namespace
 
 HRESULT VariantToNodeText(const VARIANT& value, std::string* text)
@@ -119,25 +162,13 @@ HRESULT NodeName(xmlNodePtr node, BSTR* name)
 {
     RETURN_HR_IF(E_INVALIDARG, name == nullptr);
     *name = nullptr;
-    switch (node->type) {
-    case XML_ELEMENT_NODE:
-    case XML_ATTRIBUTE_NODE:
-        return NewBstr(QualifiedName(node), name);
-    case XML_PI_NODE:
+    const NodeKind* kind = KindOf(node);
+    RETURN_HR_IF(E_FAIL, kind == nullptr);
+    if (kind->fixedName)
+        return NewBstr(std::wstring_view(kind->fixedName), name);
+    if (node->type == XML_PI_NODE)
         return NewBstr(Utf8View(node->name), name);
-    case XML_TEXT_NODE:
-        return NewBstr(std::wstring_view(L"#text"), name);
-    case XML_CDATA_SECTION_NODE:
-        return NewBstr(std::wstring_view(L"#cdata-section"), name);
-    case XML_COMMENT_NODE:
-        return NewBstr(std::wstring_view(L"#comment"), name);
-    case XML_DOCUMENT_NODE:
-        return NewBstr(std::wstring_view(L"#document"), name);
-    case XML_DOCUMENT_FRAG_NODE:
-        return NewBstr(std::wstring_view(L"#document-fragment"), name);
-    default:
-        return E_FAIL;
-    }
+    return NewBstr(QualifiedName(node), name);
 }
 
 HRESULT NodeValue(xmlNodePtr node, VARIANT* value)
@@ -163,35 +194,8 @@ HRESULT PutNodeValue(xmlNodePtr node, const VARIANT& value)
 HRESULT NodeType(xmlNodePtr node, DOMNodeType* type)
 {
     RETURN_HR_IF(E_INVALIDARG, type == nullptr);
-    switch (node->type) {
-    case XML_ELEMENT_NODE:
-        *type = NODE_ELEMENT;
-        break;
-    case XML_ATTRIBUTE_NODE:
-        *type = NODE_ATTRIBUTE;
-        break;
-    case XML_TEXT_NODE:
-        *type = NODE_TEXT;
-        break;
-    case XML_CDATA_SECTION_NODE:
-        *type = NODE_CDATA_SECTION;
-        break;
-    case XML_PI_NODE:
-        *type = NODE_PROCESSING_INSTRUCTION;
-        break;
-    case XML_COMMENT_NODE:
-        *type = NODE_COMMENT;
-        break;
-    case XML_DOCUMENT_NODE:
-        *type = NODE_DOCUMENT;
-        break;
-    case XML_DOCUMENT_FRAG_NODE:
-        *type = NODE_DOCUMENT_FRAGMENT;
-        break;
-    default:
-        *type = NODE_INVALID;
-        break;
-    }
+    const NodeKind* kind = KindOf(node);
+    *type = kind ? kind->domType : NODE_INVALID;
     return S_OK;
 }
 
@@ -204,17 +208,12 @@ HRESULT ChildNodes(xmlNodePtr node, IXMLDOMNodeList** children)
 {
     RETURN_HR_IF(E_INVALIDARG, children == nullptr);
     *children = nullptr;
-    std::vector<CComPtr<IXMLDOMNode>> nodes;
+    std::vector<xmlNodePtr> nodes;
     if (HoldsChildren(node)) {
-        for (xmlNodePtr child = node->children; child; child = child->next) {
-            CComPtr<IXMLDOMNode> wrapper;
-            if (WrapNode(child, &wrapper) == S_OK)
-                nodes.push_back(wrapper);
-        }
+        for (xmlNodePtr child = node->children; child; child = child->next)
+            nodes.push_back(child);
     }
-    CComPtr<DomNodeList> list = MakeComObject<DomNodeList>(std::move(nodes));
-    RETURN_HR_IF(E_OUTOFMEMORY, !list);
-    return list->QueryInterface(children);
+    return HandOutList(nodes, children);
 }
 
 HRESULT FirstChild(xmlNodePtr node, IXMLDOMNode** child)
@@ -350,36 +349,8 @@ HRESULT CloneNode(xmlNodePtr node, VARIANT_BOOL deep, IXMLDOMNode** clone)
 HRESULT NodeTypeString(xmlNodePtr node, BSTR* type)
 {
     RETURN_HR_IF(E_INVALIDARG, type == nullptr);
-    const wchar_t* text = L"";
-    switch (node->type) {
-    case XML_ELEMENT_NODE:
-        text = L"element";
-        break;
-    case XML_ATTRIBUTE_NODE:
-        text = L"attribute";
-        break;
-    case XML_TEXT_NODE:
-        text = L"text";
-        break;
-    case XML_CDATA_SECTION_NODE:
-        text = L"cdatasection";
-        break;
-    case XML_PI_NODE:
-        text = L"processinginstruction";
-        break;
-    case XML_COMMENT_NODE:
-        text = L"comment";
-        break;
-    case XML_DOCUMENT_NODE:
-        text = L"document";
-        break;
-    case XML_DOCUMENT_FRAG_NODE:
-        text = L"documentfragment";
-        break;
-    default:
-        break;
-    }
-    return NewBstr(std::wstring_view(text), type);
+    const NodeKind* kind = KindOf(node);
+    return NewBstr(std::wstring_view(kind ? kind->typeString : L""), type);
 }
 
 HRESULT Text(xmlNodePtr node, BSTR* text)
@@ -440,34 +411,33 @@ HRESULT TransformNode(xmlNodePtr node, IXMLDOMNode* stylesheet, BSTR* result)
     return NewBstr(output, result);
 }
 
+namespace {
+
+// The query's nodes in the selection language of the node's document.
+HRESULT SelectInOwnLanguage(xmlNodePtr node, BSTR query, std::vector<xmlNodePtr>* found)
+{
+    DomDocument* owner = OwnerOf(node);
+    RETURN_HR_IF(E_FAIL, owner == nullptr);
+    return SelectNodeSet(node, Utf8(query), owner->Language(), found);
+}
+
+}  // namespace
+
 HRESULT SelectNodes(xmlNodePtr node, BSTR query, IXMLDOMNodeList** nodes)
 {
     RETURN_HR_IF(E_INVALIDARG, nodes == nullptr);
     *nodes = nullptr;
-    DomDocument* owner = OwnerOf(node);
-    RETURN_HR_IF(E_FAIL, owner == nullptr);
     std::vector<xmlNodePtr> found;
-    RETURN_IF_FAILED(SelectNodeSet(node, Utf8(query), owner->Language(), &found));
-    std::vector<CComPtr<IXMLDOMNode>> wrappers;
-    wrappers.reserve(found.size());
-    for (xmlNodePtr match : found) {
-        CComPtr<IXMLDOMNode> wrapper;
-        if (WrapNode(match, &wrapper) == S_OK)
-            wrappers.push_back(wrapper);
-    }
-    CComPtr<DomNodeList> list = MakeComObject<DomNodeList>(std::move(wrappers));
-    RETURN_HR_IF(E_OUTOFMEMORY, !list);
-    return list->QueryInterface(nodes);
+    RETURN_IF_FAILED(SelectInOwnLanguage(node, query, &found));
+    return HandOutList(found, nodes);
 }
 
 HRESULT SelectSingleNode(xmlNodePtr node, BSTR query, IXMLDOMNode** found)
 {
     RETURN_HR_IF(E_INVALIDARG, found == nullptr);
     *found = nullptr;
-    DomDocument* owner = OwnerOf(node);
-    RETURN_HR_IF(E_FAIL, owner == nullptr);
     std::vector<xmlNodePtr> matches;
-    RETURN_IF_FAILED(SelectNodeSet(node, Utf8(query), owner->Language(), &matches));
+    RETURN_IF_FAILED(SelectInOwnLanguage(node, query, &matches));
     for (xmlNodePtr match : matches) {
         if (WrapNode(match, found) == S_OK)
             return S_OK;
@@ -552,19 +522,12 @@ HRESULT ElementsByTagName(xmlNodePtr root, BSTR name, IXMLDOMNodeList** elements
     *elements = nullptr;
     std::string wanted = Utf8(name);
     bool any = wanted == "*";
-    std::vector<CComPtr<IXMLDOMNode>> found;
+    std::vector<xmlNodePtr> found;
     ForEachNodeInSubtree(root, [&](xmlNodePtr node) {
-        if (node == root || node->type != XML_ELEMENT_NODE)
-            return;
-        if (any || QualifiedName(node) == wanted) {
-            CComPtr<IXMLDOMNode> wrapper;
-            if (WrapNode(node, &wrapper) == S_OK)
-                found.push_back(wrapper);
-        }
+        if (node != root && node->type == XML_ELEMENT_NODE && (any || QualifiedName(node) == wanted))
+            found.push_back(node);
     });
-    CComPtr<DomNodeList> list = MakeComObject<DomNodeList>(std::move(found));
-    RETURN_HR_IF(E_OUTOFMEMORY, !list);
-    return list->QueryInterface(elements);
+    return HandOutList(found, elements);
 }
 
 }  // namespace msxml::node_ops

@@ -62,26 +62,26 @@ void ForgetId(xmlNodePtr node)
     attribute->atype = static_cast<xmlAttributeType>(0);
 }
 
+// Puts node into a sibling list before `before` (null: at the end of the list).
+template <class Node>
+void LinkSibling(Node* node, Node* before, Node*& first, Node*& last)
+{
+    node->next = before;
+    node->prev = before ? before->prev : last;
+    if (node->prev)
+        node->prev->next = node;
+    else
+        first = node;
+    if (before)
+        before->prev = node;
+    else
+        last = node;
+}
+
 void LinkChild(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
 {
     node->parent = parent;
-    if (before) {
-        node->next = before;
-        node->prev = before->prev;
-        if (before->prev)
-            before->prev->next = node;
-        else
-            parent->children = node;
-        before->prev = node;
-        return;
-    }
-    node->next = nullptr;
-    node->prev = parent->last;
-    if (parent->last)
-        parent->last->next = node;
-    else
-        parent->children = node;
-    parent->last = node;
+    LinkSibling(node, before, parent->children, parent->last);
 }
 
 // The subtree's nodes now belong to doc; its node objects follow to doc's document object.
@@ -184,27 +184,11 @@ void InsertAttribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before
         owner->ForgetOrphan(reinterpret_cast<xmlNodePtr>(attribute));
     MoveToDocument(reinterpret_cast<xmlNodePtr>(attribute), element->doc);
     attribute->parent = element;
-    if (before) {
-        attribute->next = before;
-        attribute->prev = before->prev;
-        if (before->prev)
-            before->prev->next = attribute;
-        else
-            element->properties = attribute;
-        before->prev = attribute;
-        return;
-    }
-    attribute->next = nullptr;
-    attribute->prev = nullptr;
-    if (element->properties == nullptr) {
-        element->properties = attribute;
-        return;
-    }
+    // An element keeps no pointer to its last attribute.
     xmlAttrPtr last = element->properties;
-    while (last->next)
+    while (last && last->next)
         last = last->next;
-    last->next = attribute;
-    attribute->prev = last;
+    LinkSibling(attribute, before, element->properties, last);
 }
 
 void ReplaceContentWithText(xmlNodePtr node, const std::string& text)

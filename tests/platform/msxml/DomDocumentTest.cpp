@@ -172,6 +172,40 @@ TEST(DomDocumentTest, IdAttributesLeaveTheIdTableWhenTheyMoveOrChange)
     SelectOne(source, L"id('old')", S_FALSE);
 }
 
+TEST(DomDocumentTest, NodeKindsHaveTheirNamesAndTypes)
+{
+    CComPtr<IXMLDOMDocument2> document =
+        LoadDocument(L"<?go now?><p:R xmlns:p=\"urn:p\" p:a=\"1\">t<![CDATA[c]]><!--n--></p:R>");
+    CComPtr<IXMLDOMNode> root = SelectOne(document, L"p:R");
+    CComPtr<IXMLDOMNode> fragment;
+    ASSERT_EQ(S_OK, document->createDocumentFragment(&fragment));
+    struct Case {
+        CComPtr<IXMLDOMNode> node;
+        const wchar_t* name;
+        DOMNodeType type;
+        const wchar_t* typeString;
+    } cases[] = {
+        {CComPtr<IXMLDOMNode>(document), L"#document", NODE_DOCUMENT, L"document"},
+        {SelectOne(document, L"processing-instruction()"), L"go", NODE_PROCESSING_INSTRUCTION, L"processinginstruction"},
+        {root, L"p:R", NODE_ELEMENT, L"element"},
+        {SelectOne(root, L"@p:a"), L"p:a", NODE_ATTRIBUTE, L"attribute"},
+        {SelectOne(root, L"text()[1]"), L"#text", NODE_TEXT, L"text"},
+        {SelectOne(root, L"text()[2]"), L"#cdata-section", NODE_CDATA_SECTION, L"cdatasection"},
+        {SelectOne(root, L"comment()"), L"#comment", NODE_COMMENT, L"comment"},
+        {fragment, L"#document-fragment", NODE_DOCUMENT_FRAGMENT, L"documentfragment"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.node) << WideToUtf8(std::wstring_view(c.name));
+        EXPECT_EQ(c.name, NameOf(c.node));
+        DOMNodeType type = NODE_INVALID;
+        ASSERT_EQ(S_OK, c.node->get_nodeType(&type));
+        EXPECT_EQ(c.type, type) << WideToUtf8(std::wstring_view(c.name));
+        CComBSTR typeString;
+        ASSERT_EQ(S_OK, c.node->get_nodeTypeString(&typeString));
+        EXPECT_EQ(c.typeString, typeString.Str());
+    }
+}
+
 TEST(DomDocumentTest, NodeKeepsItsDocumentAlive)
 {
     CComPtr<IXMLDOMNode> item;
