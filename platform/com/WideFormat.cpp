@@ -96,12 +96,18 @@ bool ReadPlaceholder(const wchar_t*& c, va_list& args, Placeholder* placeholder)
 
 std::string NarrowSpec(const Placeholder& placeholder, const char* size, char conversion)
 {
-    std::string spec = "%" + placeholder.flags;
+    // Appended piece by piece: GCC 12 at -O3 takes "." + std::to_string(...) for an overlapping copy.
+    std::string spec = "%";
+    spec += placeholder.flags;
     if (placeholder.width >= 0)
         spec += std::to_string(placeholder.width);
-    if (placeholder.precision >= 0)
-        spec += "." + std::to_string(placeholder.precision);
-    return spec + size + conversion;
+    if (placeholder.precision >= 0) {
+        spec += '.';
+        spec += std::to_string(placeholder.precision);
+    }
+    spec += size;
+    spec += conversion;
+    return spec;
 }
 
 template <class Value>
