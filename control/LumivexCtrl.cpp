@@ -95,18 +95,6 @@ HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
 
 // ---- Seams of the areas built later ---------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::DisplayNewGroup(ULONG)
-{
-    // The group-display area finds, prepares and shows the group's page.
-    return S_OK;
-}
-
-HRESULT CLumivexCtrl::StopDisplayGroup(ULONG)
-{
-    // The group-display area leaves the shown page.
-    return S_OK;
-}
-
 HRESULT CLumivexCtrl::DisplayDocumentValues(IXMLDOMNode*, ULONG, bool)
 {
     // The reading-values area shows the values the document carries.
@@ -128,12 +116,6 @@ HRESULT CLumivexCtrl::DisplayOptions()
 void CLumivexCtrl::ShowPageOnly()
 {
     // The construction area hides the tree and gives the splitter's whole width to the page.
-}
-
-bool CLumivexCtrl::IsBrowserAttached() const
-{
-    // The construction area holds the hosted browser.
-    return false;
 }
 
 // ---- Shared helpers ---------------------------------------------------------------------------------------

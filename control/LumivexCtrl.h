@@ -22,6 +22,7 @@
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "LumivexConstants.h"
 #include "SValueRange.h"
+#include "platform/browser/MsHtml.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/CommonControls.h"
@@ -147,9 +148,44 @@ public:
     HRESULT IndexDocumentIds(IXMLDOMDocument2* document);
     HRESULT FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM data, IXMLDOMNode** node);
 
-    // ---- Group display pipeline (filled by the group-display area) ------------------------------------
+    // ---- Group display pipeline (GroupDisplay.cpp) -------------------------------------------------
+    // Finds, prepares and shows the group's page; S_FALSE when the id is not a node of the document.
     virtual HRESULT DisplayNewGroup(ULONG groupId);
+    // Leaves the shown page: EXIT actions of its graphs' and charts' members, its embedded controls
+    // stopped or released, the cyclic update stopped.
     virtual HRESULT StopDisplayGroup(ULONG groupId);
+    HRESULT StopDisplayGroupObject(IHTMLElement* element, IXMLDOMNode* groupNode);
+    // MenuDisplay: a menu that only wraps one sub-menu shows the sub-menu. S_OK when replaced.
+    HRESULT CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXMLDOMNode** shown);
+    // The shown group id of the tree level (-1: none).
+    LONG ShownGroupId() const { return ShownGroupIdOf<const CLumivexCtrl, const LONG>(*this); }
+    void SetShownGroupId(LONG id) { ShownGroupIdOf<CLumivexCtrl, LONG>(*this) = id; }
+    template <class Self, class Id>
+    static Id& ShownGroupIdOf(Self& self)
+    {
+        if constexpr (requires { self.m_lShownGroupId; })
+            return self.m_lShownGroupId;
+        else
+            return self.m_lShownGroupIdWithoutTreeLevel;
+    }
+    LONG m_lShownGroupIdWithoutTreeLevel = -1;
+    // Operations of later areas that the pipeline calls (PipelineSeams.cpp says which area fills each).
+    virtual HRESULT InitParMapFromNode(IXMLDOMNode* page);
+    virtual HRESULT InitializeGroupControls(IXMLDOMNode* page);
+    virtual bool NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute);
+    virtual HRESULT ExecuteAction(ULONG itemId, ULONG action);
+    virtual HRESULT UpdateDisplayParameter(IXMLDOMNode* page, bool startCyclicUpdate);
+    virtual HRESULT RemarkCachedEdits();
+    virtual HRESULT CallDeviceTextsOnBrowserControls();
+    virtual HRESULT StopDynamicUpdate();
+    virtual HRESULT TranslateHtmlElements();
+    virtual HRESULT GetTranslatedString(const wchar_t* key, const wchar_t* fallback, BSTR* text);
+    virtual HRESULT RemoveOutdatedCachedChanges(LONG dialogType, ULONG bound);
+    // The timed method call of the page events (cleared when the shown group changes).
+    UINT_PTR m_nMethodTimer = 0;
+    ULONG m_nMethodRepeats = 0;
+    ULONG m_nMethodItemId = 0;
+    ULONG m_nMethodRequester = 0;
 
     // ---- Reading values (filled by the parameter-exchange area) ---------------------------------------
     virtual HRESULT DisplayDocumentValues(IXMLDOMNode* node, ULONG groupId, bool prepare);
@@ -165,6 +201,19 @@ public:
     // The hosted browser is attached (its IWebBrowser2 is held).
     virtual bool IsBrowserAttached() const;
     HWND m_hWndTree = nullptr;
+    // HTML view (HtmlView.cpp): the page document becomes HTML in the browser's body.
+    HRESULT InitHtmlViewFromNode(IXMLDOMNode* page);
+    void IsOnlineAccess(IXMLDOMNode* page);
+    HRESULT DisplayNodeDocument(BSTR pageText);
+    HRESULT TransformXMLDocumentToHTML(BSTR pageText, BSTR* html);
+    static void FixKB92905Bug(HWND window);
+    // The hosted browser and its document (the construction area attaches the browser).
+    CComPtr<IWebBrowser2> m_spWebBrowser;
+    CComPtr<IHTMLDocument2> m_spHTMLDocument;
+    CComBSTR m_bstrPageText;
+    CComPtr<IXMLDOMDocument2> m_spStyleSheet;
+    bool m_bOnlineNode = true;
+    LONG m_nOnlineSwitches = 0;
 
     // ---- Members shared by several areas -----------------------------------------------------------
     bool m_bKeepTree = false;

@@ -297,21 +297,29 @@ HRESULT CHtmlDocument::InsertFragment(xmlNodePtr parent, xmlNodePtr before, std:
     if (html.empty())
         return S_OK;
     xmlNodePtr body = nullptr;
-    htmlDocPtr fragment = html_nodes::ParseFragment(html, &body);
+    htmlDocPtr fragment = html_nodes::ParseFragment(html, &body, m_tree);
     RETURN_HR_IF(E_FAIL, fragment == nullptr);
+    // Both documents share one dictionary, so the parsed nodes move over as they are.
+    const bool shared = fragment->dict != nullptr && fragment->dict == m_tree->dict;
     HRESULT hr = S_OK;
-    for (xmlNodePtr child = body ? body->children : nullptr; child; child = child->next) {
-        xmlNodePtr copy = xmlDocCopyNode(child, m_tree, 1);
-        if (!copy) {
-            hr = E_OUTOFMEMORY;
-            break;
+    xmlNodePtr child = body ? body->children : nullptr;
+    while (child) {
+        xmlNodePtr next = child->next;
+        xmlNodePtr moved = child;
+        if (shared) {
+            xmlUnlinkNode(child);
+        } else {
+            moved = xmlDocCopyNode(child, m_tree, 1);
+            if (!moved) {
+                hr = E_OUTOFMEMORY;
+                break;
+            }
         }
-        xmlNodePtr placed = before ? xmlAddPrevSibling(before, copy) : xmlAddChild(parent, copy);
-        if (placed != copy) {
-            // libxml2 merged adjacent text into an existing node and freed the copy.
-            continue;
-        }
-        HostControls(copy);
+        xmlNodePtr placed = before ? xmlAddPrevSibling(before, moved) : xmlAddChild(parent, moved);
+        // libxml2 merges adjacent text into an existing node and frees the one given.
+        if (placed == moved)
+            HostControls(moved);
+        child = next;
     }
     xmlFreeDoc(fragment);
     return hr;

@@ -164,12 +164,25 @@ std::string InnerHtml(xmlDocPtr document, xmlNodePtr node)
     return result;
 }
 
-htmlDocPtr ParseFragment(std::string_view html, xmlNodePtr* body)
+htmlDocPtr ParseFragment(std::string_view html, xmlNodePtr* body, xmlDocPtr target)
 {
     std::string text;
     text.reserve(html.size() + 32);
     text.append(kFragmentStart).append(html).append(kFragmentEnd);
-    htmlDocPtr document = htmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions);
+    htmlDocPtr document = nullptr;
+    if (target && target->dict) {
+        htmlParserCtxtPtr context = htmlNewParserCtxt();
+        if (context) {
+            xmlDictFree(context->dict);
+            context->dict = target->dict;
+            xmlDictReference(context->dict);
+            document = htmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                          kParseOptions);
+            htmlFreeParserCtxt(context);
+        }
+    } else {
+        document = htmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions);
+    }
     *body = FindBody(document);
     return document;
 }

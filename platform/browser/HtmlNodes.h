@@ -31,8 +31,9 @@ std::string TextContent(xmlNodePtr node);
 std::string OuterHtml(xmlDocPtr document, xmlNodePtr node);
 std::string InnerHtml(xmlDocPtr document, xmlNodePtr node);
 
-// Parses an HTML fragment as the body of a document would hold it; the caller frees the document.
-htmlDocPtr ParseFragment(std::string_view html, xmlNodePtr* body);
+// Parses an HTML fragment as the body of a document would hold it; the caller frees the document. With
+// a target document the fragment shares its dictionary, so its nodes can move there without a copy.
+htmlDocPtr ParseFragment(std::string_view html, xmlNodePtr* body, xmlDocPtr target = nullptr);
 htmlDocPtr ParseDocument(std::string_view html);
 xmlNodePtr FindBody(xmlDocPtr document);
 

@@ -1,0 +1,210 @@
+// The group display pipeline: a menu of the held document becomes the page the user works with, and the
+// shown page is left again.
+#include "LumivexCtrl.h"
+
+#include "FDT_Toolkit/include/DtmMessageIds.h"
+#include "FDT_Toolkit/include/IvqFDTDisplayObject.h"
+#include "FDT_Toolkit/include/IvqFdtHostedControl.h"
+#include "FDT_Toolkit/values/FdtText.h"
+#include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "platform/com/ComVariant.h"
+#include "platform/win/WinUser.h"
+
+namespace {
+
+constexpr const wchar_t* kMenuDisplayPage = L"Page";
+
+template <class C>
+HWND DialogWindowOf(const C& control)
+{
+    if constexpr (requires { control.m_hWnd; })
+        return control.m_hWnd;
+    else
+        return nullptr;
+}
+
+}  // namespace
+
+HRESULT CLumivexCtrl::DisplayNewGroup(ULONG groupId)
+{
+    // Every way out before the page is built lets the next tree selection through again; the holds of
+    // the tree (view not ready, an operation pending) are decided before this is called.
+    struct ShowingPageReset {
+        bool* flag;
+        bool armed = true;
+        ~ShowingPageReset()
+        {
+            if (armed)
+                *flag = false;
+        }
+    } resetOnEarlyReturn{&m_bShowingPage};
+
+    RETURN_HR_IF(E_NOINTERFACE, !m_spMenuDocument);
+    CComPtr<IXMLDOMNode> top;
+    RETURN_IF_FAILED(m_spMenuDocument->selectSingleNode(CComBSTR(L"/MENU"), &top));
+    if (!top)
+        RETURN_IF_FAILED(m_spMenuDocument->selectSingleNode(CComBSTR(L"/EDIT_DISPLAY"), &top));
+    RETURN_HR_IF(E_POINTER, !top);
+
+    CComPtr<IXMLDOMNode> node;
+    if (FAILED(FindNodeByID(top, groupId, &node)) || !node)
+        return S_FALSE;
+    ULONG shownId = groupId;
+    CComPtr<IXMLDOMNode> subMenu;
+    const bool replaced = CheckForMenuDisplay(node, &shownId, &subMenu) == S_OK && subMenu;
+
+    m_mapValueRanges.clear();
+    const LONG previousGroup = ShownGroupId();
+    m_bstrShownNodePath.Empty();
+
+    if (previousGroup != static_cast<LONG>(groupId) && previousGroup != static_cast<LONG>(shownId) &&
+        m_nMethodTimer != 0) {
+        if (HWND dialog = DialogWindowOf(*this))
+            ::KillTimer(dialog, m_nMethodTimer);
+        m_nMethodTimer = 0;
+        m_nMethodRepeats = 0;
+        m_nMethodItemId = 0;
+        m_nMethodRequester = 0;
+    }
+
+    IXMLDOMNode* shownNode = replaced ? static_cast<IXMLDOMNode*>(subMenu) : static_cast<IXMLDOMNode*>(node);
+    SetShownGroupId(static_cast<LONG>(replaced ? shownId : groupId));
+    GetXMLNodeXPath(shownNode, &m_bstrShownNodePath);
+    CComPtr<IXMLDOMNode> page;
+    PrepareMenuNodeForDisplay(shownNode, &page);
+
+    // A page that could not be made or shown leaves the old body as it was: nothing binds to it.
+    if (!page || FAILED(InitHtmlViewFromNode(page))) {
+        SetShownGroupId(-1);
+        m_bstrShownNodePath.Empty();
+        return S_FALSE;
+    }
+    InitParMapFromNode(page);
+    InitializeGroupControls(page);
+
+    // From here on the Parts' own holds apply: a failing action or update keeps the flag set.
+    resetOnEarlyReturn.armed = false;
+    if (NodeHasAction(page, CComBSTR(L"@PRE_EDIT_ACTIONS")) && !m_bPreEditDone) {
+        RETURN_IF_FAILED(ExecuteAction(static_cast<ULONG>(ShownGroupId()), LUMIVEX_ACTION_PRE_EDIT));
+        m_bPreEditDone = true;
+    }
+    RETURN_IF_FAILED(UpdateDisplayParameter(page, true));
+    if (!m_bPreEditDone)
+        DisplayDocumentValues(page, groupId, false);
+    EnableParamDisplays(AreDisplaysEnabled() ? TRUE : FALSE);
+    if (!IsOperationPending())
+        m_bShowingPage = false;
+    RemarkCachedEdits();
+    CallDeviceTextsOnBrowserControls();
+    if (m_hWndSavedFocus)
+        ::SetFocus(m_hWndSavedFocus);
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::StopDisplayGroup(ULONG groupId)
+{
+    RETURN_HR_IF(E_NOINTERFACE, !m_spHTMLDocument);
+    CComPtr<IHTMLElementCollection> all;
+    m_spHTMLDocument->get_all(&all);
+    if (!all)
+        return S_OK;
+    CComPtr<IDispatch> objectsDispatch;
+    all->tags(CComVariant(L"OBJECT"), &objectsDispatch);
+    CComQIPtr<IHTMLElementCollection> objects(objectsDispatch);
+    if (!objects)
+        return S_OK;
+
+    CComPtr<IXMLDOMNode> groupNode;
+    if (FAILED(FindNodeByID(TreeRootNode(), groupId, &groupNode)) || !groupNode) {
+        groupNode = nullptr;
+        CComPtr<IXMLDOMDocument2> previous;
+        RETURN_IF_FAILED(LoadDocumentText(m_bstrPreviousDocument, &previous));
+        CComPtr<IXMLDOMNode> previousTop;
+        RETURN_IF_FAILED(previous->selectSingleNode(CComBSTR(L"/MENU"), &previousTop));
+        RETURN_HR_IF(E_FAIL, !previousTop);
+        RETURN_IF_FAILED(FindNodeByID(previousTop, groupId, &groupNode));
+        RETURN_HR_IF(E_FAIL, !groupNode);
+    }
+
+    LONG count = 0;
+    objects->get_length(&count);
+    for (LONG index = 0; index < count; ++index) {
+        CComPtr<IDispatch> item;
+        objects->item(CComVariant(static_cast<int>(index)), CComVariant(0), &item);
+        CComQIPtr<IHTMLElement> element(item);
+        if (element)
+            StopDisplayGroupObject(element, groupNode);
+    }
+    return StopDynamicUpdate();
+}
+
+HRESULT CLumivexCtrl::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMNode* groupNode)
+{
+    RETURN_HR_IF(E_POINTER, element == nullptr || groupNode == nullptr);
+    CComBSTR idText;
+    element->get_id(&idText);
+    CComVariant id(idText);
+    const ULONG itemId = SUCCEEDED(id.ChangeType(VT_UI4)) ? id.ulVal : 0;
+
+    VARIANT_BOOL done = VARIANT_FALSE;
+    CComQIPtr<IvqFDTDisplayObject> display(element);
+    if (display) {
+        IXMLDOMNode* root = TreeRootNode() ? TreeRootNode() : groupNode;
+        const struct {
+            const wchar_t* owner;
+            const wchar_t* members;
+        } kinds[] = {{L"//GRAPH[@ID=%d]", L"./MEMBER/WAVEFORM"}, {L"//CHART[@ID=%d]", L"./MEMBER/SOURCE"}};
+        for (const auto& kind : kinds) {
+            CComBSTR query;
+            RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, static_cast<int>(itemId)));
+            CComPtr<IXMLDOMNode> owner;
+            RETURN_IF_FAILED(root->selectSingleNode(query, &owner));
+            if (!owner)
+                continue;
+            CComPtr<IXMLDOMNodeList> members;
+            RETURN_IF_FAILED(owner->selectNodes(CComBSTR(kind.members), &members));
+            CComPtr<IXMLDOMNode> member;
+            while (members && members->nextNode(&member) == S_OK && member) {
+                ULONG memberId = 0;
+                if (XMLNodeExists(member, CComBSTR(L"@EXIT_ACTIONS")) &&
+                    SUCCEEDED(GetXMLNodeULong(&memberId, member, CComBSTR(L"@ID"))))
+                    RETURN_IF_FAILED(ExecuteAction(memberId, LUMIVEX_ACTION_EXIT));
+                member = nullptr;
+            }
+            break;
+        }
+        display->Stop(&done);
+    }
+    if (!done) {
+        if (CComQIPtr<IvqFdtHostedControl> hosted(element); hosted) {
+            VARIANT_BOOL released = VARIANT_FALSE;
+            hosted->ReleaseControl(&released);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXMLDOMNode** shown)
+{
+    RETURN_HR_IF(E_INVALIDARG, node == nullptr || id == nullptr || shown == nullptr);
+    if (GetApplicationId() != LUMIVEX_FUNCTION_MENU_DISPLAY)
+        return S_FALSE;
+    CComBSTR guiType;
+    bool found = false;
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &found, node, CComBSTR(L"@guitype")));
+    if (found && guiType == kMenuDisplayPage)
+        return S_FALSE;
+    CComPtr<IXMLDOMNodeList> subMenus;
+    RETURN_IF_FAILED(node->selectNodes(CComBSTR(L"ITEM/MENU"), &subMenus));
+    LONG count = 0;
+    if (!subMenus || FAILED(subMenus->get_length(&count)) || count != 1)
+        return S_FALSE;
+    CComPtr<IXMLDOMNode> subMenu;
+    RETURN_IF_FAILED(subMenus->get_item(0, &subMenu));
+    RETURN_HR_IF(S_FALSE, !subMenu);
+    ULONG subId = 0;
+    RETURN_IF_FAILED(GetXMLNodeULong(&subId, subMenu, CComBSTR(L"./@ID")));
+    *id = subId;
+    *shown = subMenu.Detach();
+    return S_OK;
+}

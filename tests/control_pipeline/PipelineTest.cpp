@@ -1,0 +1,259 @@
+// The group display pipeline and the HTML view against the DTM simulator and the browser stand-in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FDT_Toolkit/include/DtmMessageIds.h"
+#include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "control/LumivexCtrl.h"
+#include "peers/dtm/DtmSimulator.h"
+#include "platform/apartment/Apartment.h"
+#include "platform/browser/BrowserStandIn.h"
+#include "platform/com/ComVariant.h"
+#include "resources/LumivexResources.h"
+
+namespace {
+
+constexpr const wchar_t* kModulePath = L"/opt/lumivex/pipeline-test.so";
+
+std::string SourcePath(const std::string& relative)
+{
+    const char* root = std::getenv("LUMIVEX_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/" + relative;
+}
+
+class PipelineControl : public CLumivexCtrl {
+public:
+    static CComPtr<PipelineControl> Make() { return CComPtr<PipelineControl>(new PipelineControl()); }
+
+    HRESULT InitParMapFromNode(IXMLDOMNode*) override { return Record(L"InitParMapFromNode"); }
+    HRESULT InitializeGroupControls(IXMLDOMNode*) override { return Record(L"InitializeGroupControls"); }
+    HRESULT ExecuteAction(ULONG id, ULONG action) override
+    {
+        return Record(L"ExecuteAction " + std::to_wstring(id) + L" " + std::to_wstring(action));
+    }
+    HRESULT UpdateDisplayParameter(IXMLDOMNode*, bool start) override
+    {
+        calls.push_back(L"UpdateDisplayParameter" + std::wstring(start ? L" start" : L""));
+        return updateAnswer;
+    }
+    HRESULT DisplayDocumentValues(IXMLDOMNode*, ULONG id, bool) override
+    {
+        return Record(L"DisplayDocumentValues " + std::to_wstring(id));
+    }
+    HRESULT RemarkCachedEdits() override { return Record(L"RemarkCachedEdits"); }
+    HRESULT CallDeviceTextsOnBrowserControls() override { return Record(L"CallDeviceTexts"); }
+    HRESULT StopDynamicUpdate() override { return Record(L"StopDynamicUpdate"); }
+    HRESULT RemoveOutdatedCachedChanges(LONG type, ULONG) override
+    {
+        return Record(L"RemoveOutdated " + std::to_wstring(type));
+    }
+
+    void SetApplication(LONG id) { m_lApplicationId = id; }
+    void SetOnlineSwitches(LONG count) { m_nOnlineSwitches = count; }
+    void Attach(IWebBrowser2* browser) { m_spWebBrowser = browser; }
+    void SetRoot(IXMLDOMNode* root) { m_spTreeRootNode = root; }
+
+    std::vector<std::wstring> calls;
+    HRESULT updateAnswer = S_OK;
+
+private:
+    HRESULT Record(std::wstring call)
+    {
+        calls.push_back(std::move(call));
+        return S_OK;
+    }
+};
+
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterBrowserModule(kModulePath, LumivexResourceModule());
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(S_OK, CreateWebBrowser((std::wstring(L"res://") + kModulePath + L"/209").c_str(), &made));
+        browser = CComQIPtr<IWebBrowser2>(made);
+        while (Apartment::Current()->PumpPending() > 0) {
+        }
+        NewControl(13);
+    }
+    void TearDown() override
+    {
+        control.Release();
+        simulator.Release();
+        RevokeBrowserModule(kModulePath);
+    }
+
+    void NewControl(LONG application, const std::string& device = "examples/pressure-transmitter/device.xml")
+    {
+        control = PipelineControl::Make();
+        ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(SourcePath("peers/frame/schemas").c_str())));
+        simulator.Attach(MakeComObject<DtmSimulator>().Detach());
+        ASSERT_EQ(S_OK, simulator->LoadDeviceFile(SourcePath(device))) << simulator->LoadError();
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        control->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(simulator.p), &ok);
+        control->SetApplication(application);
+        ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(simulator->Device().menuDocument.c_str())));
+        CComPtr<IXMLDOMNode> root;
+        control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU"), &root);
+        control->SetRoot(root);
+        control->Attach(browser);
+        control->calls.clear();
+    }
+
+    std::wstring Body()
+    {
+        CComPtr<IDispatch> dispatch;
+        browser->get_Document(&dispatch);
+        CComQIPtr<IHTMLDocument2> document(dispatch);
+        CComPtr<IHTMLElement> body;
+        document->get_body(&body);
+        CComBSTR html;
+        body->get_innerHTML(&html);
+        return html.Str();
+    }
+
+    // The groups a tree selection can show: the root menu and what the tree walks below it.
+    std::vector<ULONG> MenuIds()
+    {
+        std::vector<ULONG> ids;
+        CComPtr<IXMLDOMNode> root;
+        control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU"), &root);
+        CollectGroups(root, &ids);
+        return ids;
+    }
+    static void CollectGroups(IXMLDOMNode* node, std::vector<ULONG>* ids)
+    {
+        if (!node)
+            return;
+        ULONG id = 0;
+        if (SUCCEEDED(GetXMLNodeULong(&id, node, CComBSTR(L"@ID"))))
+            ids->push_back(id);
+        for (const wchar_t* pattern : {L"ITEM/MENU", L"ITEM/EDIT_DISPLAY", L"ITEM/GUI_ELEMENT[@guitype='Group']"}) {
+            CComPtr<IXMLDOMNodeList> children;
+            node->selectNodes(CComBSTR(pattern), &children);
+            CComPtr<IXMLDOMNode> child;
+            while (children && children->nextNode(&child) == S_OK && child) {
+                CollectGroups(child, ids);
+                child = nullptr;
+            }
+        }
+    }
+
+    CComPtr<IWebBrowser2> browser;
+    CComPtr<PipelineControl> control;
+    CComPtr<DtmSimulator> simulator;
+};
+
+TEST_F(PipelineTest, EveryMenuOfEverySampleDeviceBecomesAPage)
+{
+    const char* devices[] = {"examples/pressure-transmitter/device.xml", "examples/flow-meter/device.xml",
+                             "examples/valve-positioner/device.xml"};
+    for (const char* device : devices) {
+        for (LONG application : {1, 12, 13}) {
+            SCOPED_TRACE(testing::Message() << device << " application " << application);
+            NewControl(application, device);
+            const std::vector<ULONG> ids = MenuIds();
+            ASSERT_FALSE(ids.empty());
+            for (ULONG id : ids) {
+                SCOPED_TRACE(id);
+                control->m_bShowingPage = true;
+                ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
+                EXPECT_FALSE(control->m_bShowingPage);
+                EXPECT_NE(-1, control->ShownGroupId());
+                EXPECT_FALSE(CComBSTR(control->ShownNodePath()).IsEmpty());
+                const std::wstring body = Body();
+                EXPECT_FALSE(body.empty());
+                // The page contract: page events go to window.external, no script of its own runs; a
+                // page with variables shows its first value element under its display id.
+                EXPECT_EQ(std::wstring::npos, body.find(L"<script"));
+                const std::wstring pageText(CComBSTR(control->m_bstrPageText).View());
+                bool nestedMenus = false;  // or other containers whose variables are no value fields
+                for (const wchar_t* container : {L"<MENU", L"<GRAPH", L"<CHART", L"<GRID", L"<GUI_ELEMENT"})
+                    nestedMenus = nestedMenus || pageText.find(container, 1) != std::wstring::npos;
+                if (pageText.find(L"displayId=\"500000\"") != std::wstring::npos && !nestedMenus &&
+                    pageText.find(L"hidden") == std::wstring::npos)
+                    EXPECT_NE(std::wstring::npos, body.find(L"id=\"500000\"")) << std::string(pageText.begin(), pageText.end());
+                EXPECT_EQ(S_OK, control->StopDisplayGroup(id));
+            }
+        }
+    }
+}
+
+TEST_F(PipelineTest, PageStepsRunInOrder)
+{
+    const ULONG id = MenuIds().front();
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
+    const std::vector<std::wstring> expected = {L"InitParMapFromNode", L"InitializeGroupControls",
+                                                L"UpdateDisplayParameter start", L"DisplayDocumentValues " + std::to_wstring(id),
+                                                L"RemarkCachedEdits", L"CallDeviceTexts"};
+    std::vector<std::wstring> pageSteps;
+    for (const std::wstring& call : control->calls) {
+        if (call.rfind(L"RemoveOutdated", 0) != 0)
+            pageSteps.push_back(call);
+    }
+    EXPECT_EQ(expected, pageSteps);
+    control->calls.clear();
+    EXPECT_EQ(S_OK, control->StopDisplayGroup(id));
+    EXPECT_EQ(std::vector<std::wstring>{L"StopDynamicUpdate"}, control->calls);
+}
+
+TEST_F(PipelineTest, EarlyReturnsLetTheNextSelectionThrough)
+{
+    control->m_bShowingPage = true;
+    EXPECT_EQ(S_FALSE, control->DisplayNewGroup(987654));
+    EXPECT_FALSE(control->m_bShowingPage);
+
+    CComPtr<PipelineControl> empty = PipelineControl::Make();
+    empty->m_bShowingPage = true;
+    EXPECT_EQ(E_NOINTERFACE, empty->DisplayNewGroup(0));
+    EXPECT_FALSE(empty->m_bShowingPage);
+
+    // A failing value update is a hold of its own: the flag stays until the busy state ends.
+    control->updateAnswer = E_FAIL;
+    control->m_bShowingPage = true;
+    EXPECT_EQ(E_FAIL, control->DisplayNewGroup(MenuIds().front()));
+    EXPECT_TRUE(control->m_bShowingPage);
+}
+
+TEST_F(PipelineTest, PageThatCannotBeShownLeavesTheOldBody)
+{
+    const std::vector<ULONG> ids = MenuIds();
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(ids.front()));
+    const std::wstring shown = Body();
+    control->calls.clear();
+    control->Attach(nullptr);  // no browser: the transform has nowhere to go
+    control->m_bShowingPage = true;
+    EXPECT_EQ(S_FALSE, control->DisplayNewGroup(ids.back()));
+    EXPECT_EQ(-1, control->ShownGroupId());
+    EXPECT_TRUE(CComBSTR(control->ShownNodePath()).IsEmpty());
+    EXPECT_FALSE(control->m_bShowingPage);
+    EXPECT_TRUE(control->calls.empty());
+    EXPECT_EQ(shown, Body());
+}
+
+TEST_F(PipelineTest, MainOperationSwitchesModeWithTheOfflineBranch)
+{
+    // Online with one switch told to the DTM; an offline page makes the dialog offline and says so.
+    control->SetDialogType(VQFDT_DLG_ONLINE);
+    control->SetOnlineSwitches(1);
+    CComPtr<IXMLDOMNode> offline;
+    control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU/ITEM/MENU[@ID = 200000]//MENU[@ID]"), &offline);
+    if (!offline)
+        control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU/ITEM/MENU[@ID = 200000]"), &offline);
+    if (!offline)
+        GTEST_SKIP() << "the sample has no offline branch";
+    ULONG id = 0;
+    ASSERT_EQ(S_OK, GetXMLNodeULong(&id, offline, CComBSTR(L"@ID")));
+    simulator->ClearCalls();
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
+    EXPECT_EQ(VQFDT_DLG_OFFLINE, control->GetDialogType());
+    bool left = false;
+    for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message"))
+        left = left || call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_LEAVE_ONLINE) ||
+               call.Describe().find(L"65542") != std::wstring::npos;
+    EXPECT_TRUE(left);
+}
+
+}  // namespace
