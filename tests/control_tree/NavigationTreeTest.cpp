@@ -117,6 +117,19 @@ TEST_F(NavigationTreeTest, AMissingAttributeEndsTheWalkWithoutTheRemovalPass)
     EXPECT_FALSE(m_control->TreeRootNode());
 }
 
+TEST_F(NavigationTreeTest, TheRemovalPassTakesManySiblingsInOnePass)
+{
+    ASSERT_EQ(Hold(LR"(<MENU ID="0" name="Root" label="Root" validity="true"/>)"), S_OK);
+    constexpr int kSiblings = 3000;
+    for (int i = 0; i < kSiblings; ++i) {
+        const std::wstring label = L"Gone " + std::to_wstring(i);
+        CvqFDT_TreeItems::InsertChild(Tree(), nullptr, label, 500000 + i, TVI_LAST);
+    }
+    CvqFDT_TreeItems::InsertTreeItem(Tree(), nullptr, L"Old root text", 0, nullptr);
+    EXPECT_EQ(m_control->RemoveAllInvalidTreeNodes(m_control->MenuDocument()), S_OK);
+    EXPECT_EQ(Dump(), L"Root 0\n");
+}
+
 TEST_F(NavigationTreeTest, RootMenuByApplicationId)
 {
     ASSERT_EQ(Hold(LR"(<MENU ID="0" name="Root" label="Root">

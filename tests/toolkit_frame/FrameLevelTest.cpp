@@ -2,6 +2,7 @@
 #include "FrameFixture.h"
 
 #include "platform/atl/AxWindow.h"
+#include "platform/atl/SplitterWindow.h"
 #include "platform/win/Gdi.h"
 
 namespace {
@@ -254,6 +255,39 @@ TEST_F(FrameLevelTest, AHostedControlThatTakesTheKeyStopsEscape)
     EXPECT_TRUE(Toolkit().PreTranslateAccelerator(&escape, result));
     m_apartment->PumpPending();
     EXPECT_EQ(CloseRequests(), 0u);
+}
+
+// The tree and the page sit in a splitter: a forwarded key reaches the pane that holds the focus.
+TEST_F(FrameLevelTest, TheSplitterHandsForwardedKeysToThePaneWithTheFocus)
+{
+    Open();
+    WNDCLASSEX windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = KeyTakingProcedure;
+    windowClass.lpszClassName = L"LumivexTestKeyTaker";
+    ::RegisterClassEx(&windowClass);
+    CSplitterWindow splitter;
+    ASSERT_NE(splitter.Create(m_control->m_hWnd, RECT{0, 0, 400, 300}, nullptr, WS_CHILD | WS_VISIBLE, 0, 1001),
+              nullptr);
+    HWND tree = ::CreateWindowEx(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 300, splitter,
+                                 nullptr, nullptr, nullptr);
+    HWND page = ::CreateWindowEx(0, L"LumivexTestKeyTaker", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, splitter,
+                                 nullptr, nullptr, nullptr);
+    splitter.SetSplitterPanes(tree, page);
+    HRESULT result = E_FAIL;
+
+    ::SetFocus(page);
+    MSG escape{page, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    EXPECT_TRUE(Toolkit().PreTranslateAccelerator(&escape, result));
+    m_apartment->PumpPending();
+    EXPECT_EQ(CloseRequests(), 0u);
+
+    ::SetFocus(tree);
+    escape.hwnd = tree;
+    EXPECT_TRUE(Toolkit().PreTranslateAccelerator(&escape, result));
+    m_apartment->PumpPending();
+    EXPECT_EQ(CloseRequests(), 1u);
+    splitter.DestroyWindow();
 }
 
 TEST_F(FrameLevelTest, OkClosesOnlyAfterASuccessfulApply)

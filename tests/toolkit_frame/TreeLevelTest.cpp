@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/atl/SplitterWindow.h"
 #include "platform/atl/TreeViewCtrl.h"
 
 namespace {
@@ -166,6 +167,25 @@ TEST_F(TreeLevelTest, APostedSelectionOfADeletedItemIsIgnored)
     m_apartment->PumpPending();
     EXPECT_EQ(m_tree.GetSelectedItem(), group);
     EXPECT_EQ(m_control->m_calls, std::vector<std::wstring>{L"DisplayNewGroup 7"});
+}
+
+TEST_F(TreeLevelTest, ASelectionInATreeInsideASplitterReachesTheTreeLevel)
+{
+    CSplitterWindow splitter;
+    ASSERT_NE(splitter.Create(m_control->m_hWnd, RECT{0, 0, 400, 300}, nullptr, WS_CHILD | WS_VISIBLE, 0, 1001),
+              nullptr);
+    constexpr WORD kSplitTreeId = 1201;
+    CTreeViewCtrl inner;
+    inner.Create(splitter, RECT{0, 0, 100, 300}, nullptr, WS_CHILD | WS_VISIBLE, 0, kSplitTreeId);
+    splitter.SetSplitterPanes(inner, nullptr);
+    m_control->SetControlIds(kSplitTreeId, CTestFrameControl::kDisplayId, IDOK, IDCANCEL, VQFDT_BUTTON_ID_APPLY,
+                             CTestFrameControl::kHelpId);
+    EXPECT_EQ(Toolkit().GetTreeWindow(), inner.m_hWnd);
+    m_control->SetViewReady(true);
+    HTREEITEM item = Toolkit().InsertTreeItem(inner, nullptr, L"Page", 7, nullptr);
+    inner.SelectItem(item);
+    EXPECT_EQ(m_control->m_calls, std::vector<std::wstring>{L"DisplayNewGroup 7"});
+    splitter.DestroyWindow();
 }
 
 TEST_F(TreeLevelTest, ItemsWithoutAnyGroupShowNothing)
