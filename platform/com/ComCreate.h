@@ -23,7 +23,7 @@ void RegisterComClass(REFCLSID clsid, ComClassCreator creator);
 // Forgets a class id; later creations answer REGDB_E_CLASSNOTREG.
 void RevokeComClass(REFCLSID clsid);
 
-// REGDB_E_CLASSNOTREG for an unknown class, E_INVALIDARG for a context without in-process servers,
+// REGDB_E_CLASSNOTREG for an unknown class, E_INVALIDARG for a context that names no kind of server,
 // E_POINTER without an out argument; otherwise the creator's answer.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object);
 
