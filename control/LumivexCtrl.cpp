@@ -55,12 +55,6 @@ HRESULT CLumivexCtrl::InitializeControls()
     return Toolkit::InitializeControls();
 }
 
-HRESULT CLumivexCtrl::SetDialogType(LONG type)
-{
-    // The construction area adds the DTM's dialog-state notice when the online type is left.
-    return Toolkit::SetDialogType(type);
-}
-
 HRESULT CLumivexCtrl::SetInstanceDataSetOnStatusBar(LONG, LONG)
 {
     // The frame level drives the status bar.

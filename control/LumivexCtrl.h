@@ -195,6 +195,38 @@ public:
     // ---- Buttons and options (filled by the buttons-and-options area) ----------------------------------
     virtual HRESULT DisplayOptions();
 
+    // ---- Construction and start-up (Startup.cpp) ---------------------------------------------------
+    // Takes the IWebBrowser2 of the browser host (item 3002) once and connects the browser's events.
+    HRESULT AttachWebBrowser();
+    // DocumentComplete of the browser: about:blank leads to the base page, the base page makes the view
+    // ready. Only the top-level browser's completion of the expected URL counts.
+    void OnDocumentCompleteExplorer1(IDispatch* frame, VARIANT* url);
+    void OnNavigateComplete2Explorer1(IDispatch*, VARIANT*) {}
+    void OnVisibleExplorer1(VARIANT_BOOL) {}
+    // The dialog type from the FDT application id and the called function's name.
+    void ChooseDialogType();
+    // The module's file, which "res://" URLs of its resources name.
+    virtual std::wstring ModuleFilePath() const;
+    // The base page is loaded and the control is the browser's UI handler (the tree level's flag).
+    bool IsBasePageReady() const { return ViewReadyOf<const CLumivexCtrl, const BYTE>(*this) != 0; }
+    template <class Self, class Flag>
+    static Flag& ViewReadyOf(Self& self)
+    {
+        if constexpr (requires { self.m_bViewReady; })
+            return self.m_bViewReady;
+        else
+            return self.m_bViewReadyWithoutTreeLevel;
+    }
+    BYTE m_bViewReadyWithoutTreeLevel = 0;
+    bool m_bBasePageRequested = false;
+    bool m_bReleasing = false;
+    CComBSTR m_bstrBasePageUrl;
+    // Connects the control's handlers to the browser's DocumentComplete, NavigateComplete2 and OnVisible.
+    HRESULT ConnectBrowserEvents();
+    DWORD m_dwBrowserEventCookie = 0;
+    // The sink reaches the control through this, so a sink that outlives the control finds nobody.
+    std::shared_ptr<CLumivexCtrl*> m_pBrowserEventTarget;
+
     // ---- Windows and HTML view (filled by the construction and HTML-view areas) ------------------------
     // Hides the tree and lets the splitter show only the page (the MenuDisplay function).
     virtual void ShowPageOnly();

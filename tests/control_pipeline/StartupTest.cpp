@@ -1,0 +1,199 @@
+// Start-up of the control: the two-step loading of the base page and the choice of the dialog type.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/LumivexCtrl.h"
+#include "peers/dtm/DtmSimulator.h"
+#include "platform/apartment/Apartment.h"
+#include "platform/browser/BrowserStandIn.h"
+#include "platform/com/ComVariant.h"
+#include "resources/LumivexResources.h"
+
+namespace {
+
+std::string SourcePath(const std::string& relative)
+{
+    const char* root = std::getenv("LUMIVEX_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/" + relative;
+}
+
+class StartupControl : public CLumivexCtrl {
+public:
+    static CComPtr<StartupControl> Make() { return CComPtr<StartupControl>(new StartupControl()); }
+    bool RunTreeSelectionHandler() override
+    {
+        ++selections;
+        return false;
+    }
+    void Attach(IWebBrowser2* browser) { m_spWebBrowser = browser; }
+    void SetApplication(LONG id) { m_lApplicationId = id; }
+    void SetFunctionName(const wchar_t* name) { m_bstrFunctionName = name; }
+    void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
+    int selections = 0;
+};
+
+void PumpAll()
+{
+    while (Apartment::Current()->PumpPending() > 0) {
+    }
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control = StartupControl::Make();
+        RegisterBrowserModule(control->ModuleFilePath(), LumivexResourceModule());
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(S_OK, CreateWebBrowser(L"about:blank", &made));
+        browser = CComQIPtr<IWebBrowser2>(made);
+        control->Attach(browser);
+        ASSERT_EQ(S_OK, control->ConnectBrowserEvents());
+    }
+    void TearDown() override { RevokeBrowserModule(control->ModuleFilePath()); }
+
+    std::wstring Location()
+    {
+        CComBSTR url;
+        browser->get_LocationURL(&url);
+        return url.Str();
+    }
+
+    CComPtr<StartupControl> control;
+    CComPtr<IWebBrowser2> browser;
+};
+
+TEST_F(StartupTest, BlankPageLeadsToTheBasePageWhichMakesTheViewReady)
+{
+    EXPECT_FALSE(control->IsBasePageReady());
+    PumpAll();
+    EXPECT_TRUE(control->m_bBasePageRequested);
+    EXPECT_EQ(L"res://" + control->ModuleFilePath() + L"/209", Location());
+    EXPECT_TRUE(control->IsBasePageReady());
+    EXPECT_EQ(1, control->selections);
+    CComPtr<IDispatch> dispatch;
+    browser->get_Document(&dispatch);
+    CComQIPtr<IHTMLDocument2> document(dispatch);
+    CComPtr<IHTMLElement> body;
+    document->get_body(&body);
+    CComVariant colour;
+    CComPtr<IHTMLStyle> style;
+    body->get_style(&style);
+    style->get_backgroundColor(&colour);
+    EXPECT_EQ(L"buttonface", CComBSTR(colour.bstrVal).Str());
+
+    // A later completion changes nothing.
+    CComVariant url(Location().c_str());
+    control->OnDocumentCompleteExplorer1(browser, &url);
+    EXPECT_EQ(1, control->selections);
+}
+
+TEST_F(StartupTest, OnlyTheExpectedTopLevelNavigationCounts)
+{
+    CComPtr<IUnknown> otherMade;
+    ASSERT_EQ(S_OK, CreateWebBrowser(nullptr, &otherMade));
+    CComQIPtr<IWebBrowser2> other(otherMade);
+    CComVariant blank(L"about:blank");
+    control->OnDocumentCompleteExplorer1(other, &blank);  // a frame inside the page
+    EXPECT_FALSE(control->m_bBasePageRequested);
+    CComVariant page(L"res://elsewhere/209");
+    control->OnDocumentCompleteExplorer1(browser, &page);  // not the blank page
+    EXPECT_FALSE(control->m_bBasePageRequested);
+    control->OnDocumentCompleteExplorer1(browser, &blank);
+    EXPECT_TRUE(control->m_bBasePageRequested);
+    control->OnDocumentCompleteExplorer1(browser, &page);  // not the base page asked for
+    EXPECT_FALSE(control->IsBasePageReady());
+    control->OnDocumentCompleteExplorer1(other, &page);
+    EXPECT_FALSE(control->IsBasePageReady());
+    EXPECT_EQ(0, control->selections);
+}
+
+TEST_F(StartupTest, ReleasingControlIgnoresTheBrowser)
+{
+    control->m_bReleasing = true;
+    PumpAll();
+    EXPECT_FALSE(control->m_bBasePageRequested);
+    EXPECT_FALSE(control->IsBasePageReady());
+}
+
+TEST_F(StartupTest, EventsAfterTheControlIsGoneReachNobody)
+{
+    control->Attach(nullptr);
+    control.Release();
+    PumpAll();  // the sink still holds on; nothing crashes
+    SUCCEED();
+    control = StartupControl::Make();
+}
+
+TEST(DialogTypeTest, ChosenFromTheApplicationAndTheFunctionName)
+{
+    struct Case {
+        LONG application;
+        const wchar_t* function;
+        const wchar_t* document;
+        LONG initialType;
+        LONG expectedApplication;
+        LONG expectedType;
+    };
+    const wchar_t* onlineMenu = L"<MENU ID=\"0\" guitype=\"OnlineDialog\"/>";
+    const wchar_t* offlineMenu = L"<MENU ID=\"0\" guitype=\"OfflineDialog\"/>";
+    const Case cases[] = {
+        {0, L"MainOperation", nullptr, VQFDT_DLG_ONLINE, 13, VQFDT_DLG_OFFLINE},
+        {0, L"MenuDisplay", onlineMenu, VQFDT_DLG_OFFLINE, 1, VQFDT_DLG_ONLINE},
+        {0, L"MenuDisplay", offlineMenu, VQFDT_DLG_ONLINE, 1, VQFDT_DLG_OFFLINE},
+        {0, L"MenuDisplay", nullptr, VQFDT_DLG_ONLINE, 1, VQFDT_DLG_OFFLINE},
+        {0, L"menudisplay", nullptr, VQFDT_DLG_ONLINE, 0, VQFDT_DLG_ONLINE},
+        {0, L"Other", nullptr, VQFDT_DLG_OFFLINE, 0, VQFDT_DLG_OFFLINE},
+        {13, L"", nullptr, VQFDT_DLG_ONLINE, 13, VQFDT_DLG_OFFLINE},
+        {4, L"", nullptr, VQFDT_DLG_ONLINE, 4, VQFDT_DLG_OFFLINE},
+        {10, L"", nullptr, VQFDT_DLG_ONLINE, 10, VQFDT_DLG_OFFLINE},
+        {12, L"", nullptr, VQFDT_DLG_OFFLINE, 12, VQFDT_DLG_ONLINE},
+        {8, L"", nullptr, VQFDT_DLG_OFFLINE, 8, VQFDT_DLG_ONLINE},
+        {2, L"", nullptr, VQFDT_DLG_OFFLINE, 2, VQFDT_DLG_OFFLINE},
+        {2, L"", nullptr, VQFDT_DLG_ONLINE, 2, VQFDT_DLG_ONLINE},
+        {14, L"", nullptr, VQFDT_DLG_ONLINE, 14, VQFDT_DLG_ONLINE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.application << " " << std::string(c.function, c.function + std::wcslen(c.function)));
+        CComPtr<StartupControl> control = StartupControl::Make();
+        ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(SourcePath("peers/frame/schemas").c_str())));
+        if (c.document)
+            ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(c.document)));
+        control->SetApplication(c.application);
+        control->SetFunctionName(c.function);
+        control->SetDialogType(c.initialType);
+        control->ChooseDialogType();
+        EXPECT_EQ(c.expectedApplication, control->GetApplicationId());
+        EXPECT_EQ(c.expectedType, control->GetDialogType());
+    }
+}
+
+TEST(DialogTypeTest, LeavingOnlineTellsTheDtmExceptForMenuDisplay)
+{
+    for (LONG application : {12, 1, 13}) {
+        SCOPED_TRACE(application);
+        CComPtr<StartupControl> control = StartupControl::Make();
+        CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
+        ASSERT_EQ(S_OK, dtm->LoadDeviceFile(SourcePath("examples/pressure-transmitter/device.xml")));
+        ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(SourcePath("peers/frame/schemas").c_str())));
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        control->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(dtm.p), &ok);
+        control->SetInvokeId(L"ui-7");
+        control->SetApplication(application);
+        control->SetDialogType(VQFDT_DLG_ONLINE);
+        dtm->ClearCalls();
+        control->SetDialogType(VQFDT_DLG_ONLINE);
+        control->SetDialogType(VQFDT_DLG_OFFLINE);
+        const auto told = dtm->CallsTo("IvqFdtEddServices::SetDialogState");
+        if (application == 1) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(1u, told.size());
+            EXPECT_EQ(L"ui-7", told[0].ArgumentText(0));
+        }
+    }
+}
+
+}  // namespace
