@@ -1,12 +1,23 @@
 #include "DeviceModel.h"
 
+void DeviceModel::IndexParameters() const
+{
+    m_parameterIndex.clear();
+    for (size_t i = 0; i < parameters.size(); ++i)
+        m_parameterIndex.emplace(parameters[i].id, i);
+    m_indexedCount = parameters.size();
+}
+
 SimParameter* DeviceModel::FindParameter(ULONG id)
 {
-    for (SimParameter& parameter : parameters) {
-        if (parameter.id == id)
-            return &parameter;
+    if (m_indexedCount != parameters.size())
+        IndexParameters();
+    auto found = m_parameterIndex.find(id);
+    if (found != m_parameterIndex.end() && parameters[found->second].id != id) {
+        IndexParameters();
+        found = m_parameterIndex.find(id);
     }
-    return nullptr;
+    return found != m_parameterIndex.end() ? &parameters[found->second] : nullptr;
 }
 
 const SimParameter* DeviceModel::FindParameter(ULONG id) const

@@ -1,6 +1,7 @@
 #pragma once
 // What the simulator knows of its device, as loaded from a device file (examples/README-device-format.md).
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,16 @@ struct DeviceModel {
     std::vector<SimFunction> functions;
     std::wstring functionsDocument;  // given whole in the file, replaces the built one
 
+    // The first parameter with the id, found through an index so that large devices stay linear.
     SimParameter* FindParameter(ULONG id);
     const SimParameter* FindParameter(ULONG id) const;
     const SimRun* FindRun(ULONG itemId, ULONG actionCode) const;
+
+private:
+    void IndexParameters() const;
+
+    // `parameters` is changed freely by loaders and tests: the index is made again when its size changed
+    // or an entry no longer matches.
+    mutable std::unordered_map<ULONG, size_t> m_parameterIndex;
+    mutable size_t m_indexedCount = 0;
 };
