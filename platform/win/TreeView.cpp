@@ -11,6 +11,8 @@
 
 namespace {
 
+// Siblings form a linked list, so that insertion at either end or after a given item, removal, and the
+// step to the next or previous sibling cost the same however many siblings there are.
 struct TreeItem {
     ULONG_PTR number = 0;
     std::wstring text;
@@ -20,12 +22,59 @@ struct TreeItem {
     int selectedImage = 0;
     int childrenFlag = -1;  // cChildren as set; -1: from the children themselves
     TreeItem* parent = nullptr;
-    std::vector<TreeItem*> children;
+    TreeItem* firstChild = nullptr;
+    TreeItem* lastChild = nullptr;
+    TreeItem* previous = nullptr;
+    TreeItem* next = nullptr;
+
+    bool ShowsChildren() const { return firstChild != nullptr && (state & TVIS_EXPANDED) != 0; }
 };
 
 std::atomic<ULONG_PTR> g_nextItemNumber{0x1000};
 
 HTREEITEM HandleOf(const TreeItem* item) { return item ? HandleFromNumber<HTREEITEM>(item->number) : nullptr; }
+
+void LinkAfter(TreeItem* parent, TreeItem* after, TreeItem* item)
+{
+    item->parent = parent;
+    item->previous = after;
+    item->next = after ? after->next : parent->firstChild;
+    if (item->next)
+        item->next->previous = item;
+    else
+        parent->lastChild = item;
+    if (after)
+        after->next = item;
+    else
+        parent->firstChild = item;
+}
+
+void Unlink(TreeItem* item)
+{
+    TreeItem* parent = item->parent;
+    if (item->previous)
+        item->previous->next = item->next;
+    else
+        parent->firstChild = item->next;
+    if (item->next)
+        item->next->previous = item->previous;
+    else
+        parent->lastChild = item->previous;
+    item->previous = item->next = nullptr;
+}
+
+// The item after item in a depth-first walk of the items below top (top itself not included); children
+// of collapsed items are left out when onlyShown is set. A loop, so deep trees need no stack.
+TreeItem* FollowingItem(const TreeItem* top, const TreeItem* item, bool onlyShown)
+{
+    if (item->firstChild && (!onlyShown || item == top || item->ShowsChildren()))
+        return item->firstChild;
+    for (const TreeItem* current = item; current && current != top; current = current->parent) {
+        if (current->next)
+            return current->next;
+    }
+    return nullptr;
+}
 
 class TreeViewData : public WindowData {
 public:
@@ -54,14 +103,30 @@ public:
 
     void DumpContent(std::wstring& out, const std::wstring& indentText) const override
     {
-        for (const TreeItem* child : root.children)
-            DumpItem(out, indentText, child);
+        constexpr size_t INDENT_PER_LEVEL = 2;
+        size_t depth = 0;
+        const TreeItem* item = root.firstChild;
+        while (item) {
+            out += indentText;
+            out.append(depth * INDENT_PER_LEVEL, L' ');
+            DumpItem(out, item);
+            if (item->firstChild) {
+                item = item->firstChild;
+                ++depth;
+                continue;
+            }
+            while (item != &root && item->next == nullptr) {
+                item = item->parent;
+                --depth;
+            }
+            item = item == &root ? nullptr : item->next;
+        }
     }
 
 private:
-    void DumpItem(std::wstring& out, const std::wstring& indentText, const TreeItem* item) const
+    void DumpItem(std::wstring& out, const TreeItem* item) const
     {
-        out += indentText + L"item \"" + item->text + L"\" data=" + std::to_wstring(item->data);
+        out += L"item \"" + item->text + L"\" data=" + std::to_wstring(item->data);
         if (item->state & TVIS_SELECTED)
             out += L" selected";
         if (item->state & TVIS_BOLD)
@@ -71,8 +136,6 @@ private:
         if (normalImages)
             out += L" image=" + std::to_wstring(item->image) + L"/" + std::to_wstring(item->selectedImage);
         out += L"\n";
-        for (const TreeItem* child : item->children)
-            DumpItem(out, indentText + L"  ", child);
     }
 };
 
@@ -85,37 +148,30 @@ bool IsAncestorOf(const TreeItem* ancestor, const TreeItem* item)
     return false;
 }
 
-int IndexInParent(const TreeItem* item)
+// Shown: every item above it is expanded.
+bool IsShown(const TreeItem* item, const TreeItem* root)
 {
-    const auto& siblings = item->parent->children;
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), item) - siblings.begin());
-}
-
-TreeItem* NextSibling(const TreeItem* item)
-{
-    if (!item || !item->parent)
-        return nullptr;
-    const auto& siblings = item->parent->children;
-    const size_t index = static_cast<size_t>(IndexInParent(item));
-    return index + 1 < siblings.size() ? siblings[index + 1] : nullptr;
-}
-
-TreeItem* PreviousSibling(const TreeItem* item)
-{
-    if (!item || !item->parent)
-        return nullptr;
-    const int index = IndexInParent(item);
-    return index > 0 ? item->parent->children[static_cast<size_t>(index - 1)] : nullptr;
-}
-
-// Items in the order they are shown, descending only into expanded items.
-void CollectVisible(const TreeItem* parent, std::vector<TreeItem*>& out)
-{
-    for (TreeItem* child : parent->children) {
-        out.push_back(child);
-        if (child->state & TVIS_EXPANDED)
-            CollectVisible(child, out);
+    for (const TreeItem* up = item->parent; up && up != root; up = up->parent) {
+        if (!(up->state & TVIS_EXPANDED))
+            return false;
     }
+    return true;
+}
+
+TreeItem* LastShownBelow(TreeItem* item)
+{
+    while (item && item->ShowsChildren())
+        item = item->lastChild;
+    return item;
+}
+
+TreeItem* NextShown(const TreeItem* root, const TreeItem* item) { return FollowingItem(root, item, true); }
+
+TreeItem* PreviousShown(const TreeItem* root, TreeItem* item)
+{
+    if (item->previous)
+        return LastShownBelow(item->previous);
+    return item->parent == root ? nullptr : item->parent;
 }
 
 TVITEM DescribeItem(const TreeItem* item)
@@ -156,7 +212,6 @@ public:
             return nullptr;
         auto item = std::make_unique<TreeItem>();
         item->number = g_nextItemNumber.fetch_add(2);
-        item->parent = parent;
         const TVITEM& fields = insert->item;
         if ((fields.mask & TVIF_TEXT) && fields.pszText && fields.pszText != LPSTR_TEXTCALLBACK)
             item->text = fields.pszText;
@@ -171,22 +226,22 @@ public:
         if (fields.mask & TVIF_CHILDREN)
             item->childrenFlag = fields.cChildren;
 
-        auto& siblings = parent->children;
-        size_t position = siblings.size();
+        // After this sibling; null: first. An unknown item or one of another parent counts as TVI_LAST.
+        TreeItem* after = parent->lastChild;
         if (insert->hInsertAfter == TVI_FIRST) {
-            position = 0;
+            after = nullptr;
         } else if (insert->hInsertAfter == TVI_SORT) {
-            position = 0;
-            while (position < siblings.size() && CompareNoCase(siblings[position]->text, item->text) <= 0)
-                ++position;
+            after = nullptr;
+            for (TreeItem* sibling = parent->firstChild; sibling && CompareNoCase(sibling->text, item->text) <= 0;
+                 sibling = sibling->next)
+                after = sibling;
         } else if (insert->hInsertAfter != TVI_LAST && insert->hInsertAfter != nullptr) {
-            TreeItem* after = m_data.Find(insert->hInsertAfter);
-            auto found = std::find(siblings.begin(), siblings.end(), after);
-            if (found != siblings.end())
-                position = static_cast<size_t>(found - siblings.begin()) + 1;
+            TreeItem* given = m_data.Find(insert->hInsertAfter);
+            if (given && given != &m_data.root && given->parent == parent)
+                after = given;
         }
         TreeItem* raw = item.get();
-        siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(position), raw);
+        LinkAfter(parent, after, raw);
         m_data.items.emplace(raw->number, std::move(item));
         InvalidateRect(m_hwnd, nullptr, TRUE);
         return HandleOf(raw);
@@ -197,33 +252,25 @@ public:
         TreeItem* item = (handle == nullptr || handle == TVI_ROOT) ? &m_data.root : m_data.Find(handle);
         if (item == nullptr)
             return FALSE;
-        TreeItem* oldCaret = m_data.caret;
-        TreeItem* newCaret = oldCaret;
-        if (oldCaret && IsAncestorOf(item, oldCaret)) {
-            newCaret = nullptr;
-            if (item != &m_data.root) {
-                newCaret = NextSibling(item);
-                if (!newCaret)
-                    newCaret = PreviousSibling(item);
-                if (!newCaret && item->parent != &m_data.root)
-                    newCaret = item->parent;
-            }
+        const bool caretGoes = m_data.caret && IsAncestorOf(item, m_data.caret);
+        HTREEITEM newCaret = nullptr;
+        if (caretGoes && item != &m_data.root) {
+            if (item->next)
+                newCaret = HandleOf(item->next);
+            else if (item->previous)
+                newCaret = HandleOf(item->previous);
+            else if (item->parent != &m_data.root)
+                newCaret = HandleOf(item->parent);
         }
-        if (item == &m_data.root) {
-            const std::vector<TreeItem*> children = item->children;
-            for (TreeItem* child : children)
-                RemoveSubtree(child);
-        } else {
-            RemoveSubtree(item);
-        }
-        if (m_data.dropHighlight && !m_data.Find(HandleOf(m_data.dropHighlight)))
-            m_data.dropHighlight = nullptr;
-        if (m_data.firstVisible && !m_data.Find(HandleOf(m_data.firstVisible)))
-            m_data.firstVisible = nullptr;
-        if (newCaret != oldCaret) {
+        if (item == &m_data.root)
+            RemoveBelow(TVI_ROOT, false);
+        else
+            RemoveBelow(HandleOf(item), true);
+        if (caretGoes && m_data.caret == nullptr) {
             // The selection moves off the deleted items; the old item is gone, so only its data is told.
+            // A neighbour that went meanwhile (a deletion notice's handler) leaves no selection.
             m_data.caret = nullptr;
-            ChangeSelection(nullptr, newCaret, TVC_UNKNOWN, false);
+            ChangeSelection(nullptr, m_data.Find(newCaret), TVC_UNKNOWN, false);
         }
         InvalidateRect(m_hwnd, nullptr, TRUE);
         return TRUE;
@@ -259,43 +306,33 @@ public:
         TreeItem* item = m_data.Find(handle);
         switch (code) {
         case TVGN_ROOT:
-            return m_data.root.children.empty() ? nullptr : HandleOf(m_data.root.children.front());
+            return HandleOf(m_data.root.firstChild);
         case TVGN_CARET:
             return HandleOf(m_data.caret);
         case TVGN_DROPHILITE:
             return HandleOf(m_data.dropHighlight);
         case TVGN_FIRSTVISIBLE:
-            if (m_data.firstVisible)
-                return HandleOf(m_data.firstVisible);
-            return m_data.root.children.empty() ? nullptr : HandleOf(m_data.root.children.front());
+            return HandleOf(m_data.firstVisible ? m_data.firstVisible : m_data.root.firstChild);
         case TVGN_CHILD:
             if (handle == nullptr)
                 item = &m_data.root;
-            return item && !item->children.empty() ? HandleOf(item->children.front()) : nullptr;
+            return item ? HandleOf(item->firstChild) : nullptr;
         case TVGN_NEXT:
-            return item && item != &m_data.root ? HandleOf(NextSibling(item)) : nullptr;
+            return item && item != &m_data.root ? HandleOf(item->next) : nullptr;
         case TVGN_PREVIOUS:
-            return item && item != &m_data.root ? HandleOf(PreviousSibling(item)) : nullptr;
+            return item && item != &m_data.root ? HandleOf(item->previous) : nullptr;
         case TVGN_PARENT:
             return item && item->parent && item->parent != &m_data.root ? HandleOf(item->parent) : nullptr;
         case TVGN_NEXTVISIBLE:
-        case TVGN_PREVIOUSVISIBLE: {
-            if (!item || item == &m_data.root)
+            if (!item || item == &m_data.root || !IsShown(item, &m_data.root))
                 return nullptr;
-            std::vector<TreeItem*> visible;
-            CollectVisible(&m_data.root, visible);
-            auto found = std::find(visible.begin(), visible.end(), item);
-            if (found == visible.end())
+            return HandleOf(NextShown(&m_data.root, item));
+        case TVGN_PREVIOUSVISIBLE:
+            if (!item || item == &m_data.root || !IsShown(item, &m_data.root))
                 return nullptr;
-            if (code == TVGN_NEXTVISIBLE)
-                return std::next(found) == visible.end() ? nullptr : HandleOf(*std::next(found));
-            return found == visible.begin() ? nullptr : HandleOf(*std::prev(found));
-        }
-        case TVGN_LASTVISIBLE: {
-            std::vector<TreeItem*> visible;
-            CollectVisible(&m_data.root, visible);
-            return visible.empty() ? nullptr : HandleOf(visible.back());
-        }
+            return HandleOf(PreviousShown(&m_data.root, item));
+        case TVGN_LASTVISIBLE:
+            return HandleOf(LastShownBelow(m_data.root.lastChild));
         default:
             return nullptr;
         }
@@ -319,7 +356,7 @@ public:
         if (out->mask & TVIF_SELECTEDIMAGE)
             out->iSelectedImage = item->selectedImage;
         if (out->mask & TVIF_CHILDREN)
-            out->cChildren = item->childrenFlag >= 0 ? item->childrenFlag : (item->children.empty() ? 0 : 1);
+            out->cChildren = item->childrenFlag >= 0 ? item->childrenFlag : (item->firstChild ? 1 : 0);
         return TRUE;
     }
 
@@ -376,6 +413,9 @@ public:
             if (m_data.caret && m_data.caret != item && IsAncestorOf(item, m_data.caret))
                 ChangeSelection(m_data.caret, item, TVC_UNKNOWN, true);
         }
+        item = m_data.Find(handle);
+        if (item == nullptr)
+            return TRUE;
         notice.itemNew = DescribeItem(item);
         NotifyParent(m_hwnd, &notice.hdr, TVN_ITEMEXPANDEDW);
         InvalidateRect(m_hwnd, nullptr, TRUE);
@@ -392,38 +432,51 @@ public:
         return TRUE;
     }
 
+    LRESULT ShownCount() const
+    {
+        LRESULT count = 0;
+        for (const TreeItem* item = m_data.root.firstChild; item; item = NextShown(&m_data.root, item))
+            ++count;
+        return count;
+    }
+
     void Key(WPARAM key)
     {
-        std::vector<TreeItem*> visible;
-        CollectVisible(&m_data.root, visible);
-        if (visible.empty())
+        TreeItem* first = m_data.root.firstChild;
+        if (first == nullptr)
             return;
         TreeItem* caret = m_data.caret;
-        auto position = std::find(visible.begin(), visible.end(), caret);
+        const bool caretShown = caret && IsShown(caret, &m_data.root);
         TreeItem* target = nullptr;
         switch (key) {
         case VK_DOWN:
-            target = position == visible.end() ? visible.front() : (std::next(position) == visible.end() ? caret : *std::next(position));
+            if (!caretShown)
+                target = first;
+            else if (TreeItem* below = NextShown(&m_data.root, caret))
+                target = below;
             break;
         case VK_UP:
-            target = position == visible.end() ? visible.front() : (position == visible.begin() ? caret : *std::prev(position));
+            if (!caretShown)
+                target = first;
+            else if (TreeItem* above = PreviousShown(&m_data.root, caret))
+                target = above;
             break;
         case VK_HOME:
-            target = visible.front();
+            target = first;
             break;
         case VK_END:
-            target = visible.back();
+            target = LastShownBelow(m_data.root.lastChild);
             break;
         case VK_RIGHT:
-            if (caret && !caret->children.empty()) {
+            if (caret && caret->firstChild) {
                 if (!(caret->state & TVIS_EXPANDED))
                     Expand(TVE_EXPAND, HandleOf(caret));
                 else
-                    target = caret->children.front();
+                    target = caret->firstChild;
             }
             break;
         case VK_LEFT:
-            if (caret && (caret->state & TVIS_EXPANDED) && !caret->children.empty())
+            if (caret && caret->ShowsChildren())
                 Expand(TVE_COLLAPSE, HandleOf(caret));
             else if (caret && caret->parent != &m_data.root)
                 target = caret->parent;
@@ -467,18 +520,50 @@ private:
         return true;
     }
 
-    void RemoveSubtree(TreeItem* item)
+    // Removes the items below top (and top itself when withTop), children before their parent, each
+    // told to the parent window while it still exists. A loop that goes on from the parent of each
+    // removed item, so it costs the same per item in wide and in deep trees; the items are found again
+    // after each notice, whose handler may have deleted some of them.
+    void RemoveBelow(HTREEITEM top, bool withTop)
     {
-        const std::vector<TreeItem*> children = item->children;
-        for (TreeItem* child : children)
-            RemoveSubtree(child);
-        NMTREEVIEW notice{};
-        notice.itemOld = DescribeItem(item);
-        NotifyParent(m_hwnd, &notice.hdr, TVN_DELETEITEMW);
+        HTREEITEM from = top;
+        for (;;) {
+            // Items never move to another parent, so the parent of a removed item is still below top.
+            TreeItem* topItem = m_data.Find(top);
+            TreeItem* current = m_data.Find(from);
+            if (topItem == nullptr)
+                return;
+            if (current == nullptr)
+                current = topItem;
+            while (current->firstChild)
+                current = current->firstChild;
+            if (current == topItem && !withTop)
+                return;
+            const HTREEITEM leaf = HandleOf(current);
+            from = HandleOf(current->parent);
+            NMTREEVIEW notice{};
+            notice.itemOld = DescribeItem(current);
+            NotifyParent(m_hwnd, &notice.hdr, TVN_DELETEITEMW);
+            current = m_data.Find(leaf);
+            if (current == nullptr || current->firstChild != nullptr)
+                continue;
+            Forget(current);
+            Unlink(current);
+            m_data.items.erase(current->number);
+            if (leaf == top)
+                return;
+        }
+    }
+
+    // What points at an item that goes.
+    void Forget(const TreeItem* item)
+    {
         if (m_data.caret == item)
             m_data.caret = nullptr;
-        std::erase(item->parent->children, item);
-        m_data.items.erase(item->number);
+        if (m_data.dropHighlight == item)
+            m_data.dropHighlight = nullptr;
+        if (m_data.firstVisible == item)
+            m_data.firstVisible = nullptr;
     }
 
     HWND m_hwnd;
@@ -512,11 +597,8 @@ LRESULT TreeViewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return tree.EnsureVisible(reinterpret_cast<HTREEITEM>(lParam));
     case TVM_GETCOUNT:
         return static_cast<LRESULT>(data->items.size());
-    case TVM_GETVISIBLECOUNT: {
-        std::vector<TreeItem*> visible;
-        CollectVisible(&data->root, visible);
-        return static_cast<LRESULT>(visible.size());
-    }
+    case TVM_GETVISIBLECOUNT:
+        return tree.ShownCount();
     case TVM_GETITEMSTATE: {
         TreeItem* item = data->Find(reinterpret_cast<HTREEITEM>(wParam));
         return item && item != &data->root ? static_cast<LRESULT>(item->state & static_cast<UINT>(lParam)) : 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "RecordingWindow.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/win/CommonControls.h"
@@ -27,6 +29,8 @@ protected:
             *result = (notice->hdr.code == TVN_SELCHANGINGW && notice->itemNew.lParam == m_vetoData) ? TRUE : FALSE;
             if (notice->hdr.code == TVN_SELCHANGINGW && m_deleteOnChanging)
                 SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(notice->itemNew.hItem));
+            if (notice->hdr.code == TVN_DELETEITEMW && notice->itemOld.hItem == m_deletionTrigger && m_alsoDelete)
+                SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(std::exchange(m_alsoDelete, nullptr)));
             return true;
         };
     }
@@ -82,6 +86,9 @@ protected:
     std::vector<Notice> m_notices;
     LPARAM m_vetoData = -999;
     bool m_deleteOnChanging = false;
+    // A deletion notice of m_deletionTrigger deletes m_alsoDelete from inside the handler.
+    HTREEITEM m_deletionTrigger = nullptr;
+    HTREEITEM m_alsoDelete = nullptr;
 };
 
 TEST_F(TreeViewTest, InsertAndNavigate)
@@ -237,6 +244,103 @@ TEST_F(TreeViewTest, DeletingTheSelectedItemMovesTheSelectionToANeighbour)
     SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     EXPECT_EQ(Next(nullptr, TVGN_CARET), nullptr);
     EXPECT_EQ(Codes(), (std::vector<UINT>{TVN_DELETEITEMW, TVN_SELCHANGINGW, TVN_SELCHANGEDW}));
+}
+
+TEST_F(TreeViewTest, ShownOrderFollowsExpandedItemsBothWays)
+{
+    HTREEITEM a = Insert(TVI_ROOT, L"A", 1);
+    HTREEITEM a1 = Insert(a, L"A1", 11);
+    HTREEITEM a1x = Insert(a1, L"A1x", 111);
+    HTREEITEM b = Insert(TVI_ROOT, L"B", 2);
+    HTREEITEM b1 = Insert(b, L"B1", 21);
+    EXPECT_EQ(Next(b, TVGN_PREVIOUSVISIBLE), a1x);
+    EXPECT_EQ(Next(a1x, TVGN_NEXTVISIBLE), b);
+    EXPECT_EQ(Next(a1, TVGN_PREVIOUSVISIBLE), a);
+    EXPECT_EQ(Next(a, TVGN_PREVIOUSVISIBLE), nullptr);
+    EXPECT_EQ(Next(nullptr, TVGN_LASTVISIBLE), b1);
+    EXPECT_EQ(SendMessage(m_tree, TVM_GETVISIBLECOUNT, 0, 0), 5);
+    SendMessage(m_tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(a1));
+    EXPECT_EQ(Next(b, TVGN_PREVIOUSVISIBLE), a1);
+    EXPECT_EQ(Next(a1x, TVGN_NEXTVISIBLE), nullptr);  // not shown itself
+    SendMessage(m_tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(b));
+    EXPECT_EQ(Next(nullptr, TVGN_LASTVISIBLE), b);
+    EXPECT_EQ(SendMessage(m_tree, TVM_GETVISIBLECOUNT, 0, 0), 3);
+    // An item of another parent to insert after counts as the end.
+    HTREEITEM a2 = Insert(a, L"A2", 12, b);
+    EXPECT_EQ(Next(a1, TVGN_NEXT), a2);
+    EXPECT_EQ(Next(b, TVGN_NEXT), nullptr);
+}
+
+TEST_F(TreeViewTest, DeletedDropTargetAndFirstShownItemAreForgotten)
+{
+    HTREEITEM a = Insert(TVI_ROOT, L"A", 1);
+    HTREEITEM a1 = Insert(a, L"A1", 11);
+    HTREEITEM b = Insert(TVI_ROOT, L"B", 2);
+    SendMessage(m_tree, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(a1));
+    SendMessage(m_tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(a1));
+    SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a));
+    EXPECT_EQ(Next(nullptr, TVGN_DROPHILITE), nullptr);
+    EXPECT_EQ(Next(nullptr, TVGN_FIRSTVISIBLE), b);
+    EXPECT_TRUE(SendMessage(m_tree, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(b)));
+    EXPECT_EQ(Next(nullptr, TVGN_DROPHILITE), b);
+}
+
+// A handler of the deletion notice deletes another item: the one the selection would move to, a sibling
+// still waiting for its own deletion, or the parent being deleted.
+TEST_F(TreeViewTest, ItemsDeletedByADeletionNoticeHandlerAreNotTouchedAgain)
+{
+    struct Case {
+        const char* name;
+        int trigger;      // index into the items below
+        int alsoDelete;
+        int select;       // -1: none
+        int deleteFirst;
+        int countAfter;
+        int caretAfter;   // -1: none
+    };
+    // Items: 0 A, 1 A1, 2 A2, 3 B, 4 C.
+    const Case cases[] = {
+        {"selection's neighbour", 3, 4, 3, 3, 3, -1},
+        {"waiting sibling", 1, 2, -1, 0, 2, -1},
+        {"parent being deleted", 1, 0, 1, 0, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+        HTREEITEM a = Insert(TVI_ROOT, L"A", 1);
+        const HTREEITEM items[] = {a, Insert(a, L"A1", 11), Insert(a, L"A2", 12), Insert(TVI_ROOT, L"B", 2),
+                                   Insert(TVI_ROOT, L"C", 3)};
+        if (c.select >= 0)
+            Select(items[c.select]);
+        m_deletionTrigger = items[c.trigger];
+        m_alsoDelete = items[c.alsoDelete];
+        EXPECT_TRUE(SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(items[c.deleteFirst])));
+        EXPECT_EQ(SendMessage(m_tree, TVM_GETCOUNT, 0, 0), c.countAfter);
+        EXPECT_EQ(Next(nullptr, TVGN_CARET), c.caretAfter >= 0 ? items[c.caretAfter] : nullptr);
+        m_alsoDelete = nullptr;
+    }
+}
+
+// A device label of many backslashes makes a tree as deep as it has parts: walking, counting and
+// deleting it must not take one stack frame per level.
+TEST_F(TreeViewTest, VeryDeepTreeIsWalkedAndDeletedWithoutRecursion)
+{
+    constexpr int DEPTH = 100000;
+    HTREEITEM first = Insert(TVI_ROOT, L"0", 0);
+    HTREEITEM deepest = first;
+    for (int level = 1; level < DEPTH; ++level)
+        deepest = Insert(deepest, L"x", level);
+    EXPECT_EQ(Next(first, TVGN_NEXTVISIBLE) != nullptr, true);
+    EXPECT_EQ(Next(nullptr, TVGN_LASTVISIBLE), deepest);
+    EXPECT_EQ(Next(deepest, TVGN_NEXTVISIBLE), nullptr);
+    EXPECT_EQ(SendMessage(m_tree, TVM_GETVISIBLECOUNT, 0, 0), DEPTH);
+    EXPECT_TRUE(Select(deepest));
+    m_notices.clear();
+    EXPECT_TRUE(SendMessage(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(first)));
+    EXPECT_EQ(SendMessage(m_tree, TVM_GETCOUNT, 0, 0), 0);
+    ASSERT_FALSE(m_notices.empty());
+    EXPECT_EQ(m_notices.front().oldItem, deepest);  // children go before their parents
+    EXPECT_EQ(Next(nullptr, TVGN_CARET), nullptr);
 }
 
 TEST_F(TreeViewTest, ExpandAndCollapseNotifyAndCollapseTakesTheSelectionUp)
