@@ -10,7 +10,7 @@
 
 namespace msxml::tree_edits {
 
-// Deeper trees are refused on insertion (the parser stops at 256 levels; DOM-built trees at this).
+// Deeper trees are refused on insertion (the parser stops beyond 257 elements; DOM-built trees at this).
 constexpr int kMaxTreeDepth = 1024;
 
 // Takes a node out of its tree; its document object keeps it as a detached subtree.

@@ -6,7 +6,8 @@
 // Behaviour the system relies on:
 //  - Whitespace-only text nodes are dropped at load. Entity references to internal entities are
 //    expanded; external entities, external DTDs, XInclude and the network are never read, and the
-//    document type declaration is not kept. Nesting deeper than 256 levels does not load.
+//    document type declaration is not kept. Elements nested more than 257 deep do not load (the
+//    parser's limit, which expanded entities may not pass either).
 //  - The selection language is "XSLPattern" until setProperty("SelectionLanguage", "XPath"). Names in
 //    patterns match the name as the document writes it (prefix included); "ancestor(P)" is the nearest
 //    ancestor that matches P. See XslPatterns.h.

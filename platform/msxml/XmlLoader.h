@@ -1,7 +1,7 @@
 #pragma once
 // Turns text into a libxml2 tree the way documents load here: the declared encoding is ignored (the
 // text is already decoded), nothing outside the text is read (no external entities, no DTD loading,
-// no network, no XInclude), nesting is bounded by the parser's limit of 256 levels, internal entities
+// no network, no XInclude), nesting is bounded by the parser's limit of 257 elements, internal entities
 // are expanded within a budget of nodes, text and nesting, the document type declaration is dropped,
 // and whitespace-only text nodes are removed unless white space is preserved.
 #include <libxml/tree.h>

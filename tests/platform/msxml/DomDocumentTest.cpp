@@ -125,21 +125,25 @@ TEST(DomDocumentTest, EntityExpansionIsBoundedInTextAndNesting)
     for (int i = 0; i < 2000; ++i)
         many += L"&e;";
     many += L"</a>";
-    // Entities whose elements nest each other beyond the depth a text may nest by itself.
-    std::wstring open;
-    std::wstring close;
-    for (int i = 0; i < 129; ++i) {
-        open += L"<a>";
-        close += L"</a>";
-    }
-    std::wstring deep = L"<!DOCTYPE r [<!ENTITY e0 \"" + open + L"&e1;" + close + L"\"><!ENTITY e1 \"" + open +
-                        L"x" + close + L"\">]><r>&e0;</r>";
-    for (const std::wstring& text : {many, deep}) {
+    // Two entities of `levels` nested elements each, one inside the other, below the root.
+    auto nestedEntities = [](int levels) {
+        std::wstring open;
+        std::wstring close;
+        for (int i = 0; i < levels; ++i) {
+            open += L"<a>";
+            close += L"</a>";
+        }
+        return L"<!DOCTYPE r [<!ENTITY e0 \"" + open + L"&e1;" + close + L"\"><!ENTITY e1 \"" + open + L"x" + close +
+               L"\">]><r>&e0;</r>";
+    };
+    for (const std::wstring& text : {many, nestedEntities(129)}) {
         CComPtr<IXMLDOMDocument2> document = LoadDocument(text.c_str(), S_FALSE);
         EXPECT_EQ(XML_E_NOT_WELL_FORMED, ParseErrorCode(document));
         CComPtr<IXMLDOMElement> root;
         EXPECT_EQ(S_FALSE, document->get_documentElement(&root));
     }
+    // As deep as a text may nest by itself (the root and 2 x 128 levels) still loads.
+    LoadDocument(nestedEntities(128).c_str());
     // Within the bounds entities still expand, adjacent texts merged into one node.
     CComPtr<IXMLDOMDocument2> small = LoadDocument(L"<!DOCTYPE a [<!ENTITY e \"xy\">]><a>&e;-&e;&e;</a>");
     CComPtr<IXMLDOMNode> root = SelectOne(small, L"a");
