@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <libxml/parser.h>
+
 #include "control/module/LumivexClassIds.h"
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
@@ -201,6 +203,28 @@ bool PumpUntilIdle(FdtFrame& frame, DWORD timeoutMs)
     return false;
 }
 
+// A menu document that is not well-formed XML is named with its first error, before anything starts.
+bool MenuDocumentError(const std::wstring& menu, std::string* error)
+{
+    const std::string text = WideToUtf8(menu);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context)
+        return false;
+    xmlDocPtr document = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool failed = document == nullptr;
+    if (failed) {
+        const xmlError* last = xmlCtxtGetLastError(context);
+        std::string reason = last && last->message ? last->message : "not well-formed";
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+            reason.pop_back();
+        *error = "line " + std::to_string(last ? last->line : 0) + ": " + reason;
+    }
+    xmlFreeDoc(document);
+    xmlFreeParserCtxt(context);
+    return failed;
+}
+
 }  // namespace
 
 bool PageRenderer::Fail(const std::string& message)
@@ -258,6 +282,10 @@ bool PageRenderer::Run()
     CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
     if (FAILED(dtm->LoadDeviceFile(deviceFile.string())))
         return Fail("the device file '" + deviceFile.string() + "' does not load: " + dtm->LoadError());
+    if (dtm->Device().menuDocument.empty())
+        return Fail("the device file '" + deviceFile.string() + "' names no menu document");
+    if (std::string reason; MenuDocumentError(dtm->Device().menuDocument, &reason))
+        return Fail("the menu document of '" + deviceFile.string() + "' is not well-formed (" + reason + ")");
     const std::vector<SimFunction>& functions = dtm->Device().functions;
     if (functions.empty())
         return Fail("the device offers no function");
@@ -301,10 +329,8 @@ bool PageRenderer::Run()
         return Fail("activating the control in place", hr);
     if (HRESULT hr = frame.HandOverContainer(); FAILED(hr))
         return Fail("handing the container to the control", hr);
-    if (!dtm->Device().menuDocument.empty()) {
-        if (HRESULT hr = dtm->SetDisplay(frame.Control(), dtm->Device().menuDocument); hr != S_OK)
-            return Fail("the device's menu document does not load (" + Hex(hr) + ")");
-    }
+    if (HRESULT hr = dtm->SetDisplay(frame.Control(), dtm->Device().menuDocument); hr != S_OK)
+        return Fail("the control refused the device's menu document (" + Hex(hr) + ")");
     VARIANT_BOOL initialised = VARIANT_FALSE;
     const std::wstring functionCall = WriteFunctionCallDocument(function->functionId, L"");
     if (HRESULT hr = frame.InitControl(static_cast<IDtm*>(dtm), kInvokeId, functionCall, &initialised); FAILED(hr))

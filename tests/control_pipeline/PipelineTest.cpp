@@ -20,7 +20,7 @@ constexpr const wchar_t* kModulePath = L"/opt/lumivex/pipeline-test.so";
 std::string SourcePath(const std::string& relative)
 {
     const char* root = std::getenv("LUMIVEX_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/" + relative;
+    return std::string(root ? root : LUMIVEX_TEST_SOURCE_DIR) + "/" + relative;
 }
 
 class PipelineControl : public CLumivexCtrl {

@@ -16,7 +16,7 @@ namespace {
 std::string SourcePath(const std::string& relative)
 {
     const char* root = std::getenv("LUMIVEX_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/" + relative;
+    return std::string(root ? root : LUMIVEX_TEST_SOURCE_DIR) + "/" + relative;
 }
 
 class StartupControl : public CLumivexCtrl {

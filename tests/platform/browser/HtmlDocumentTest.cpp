@@ -173,8 +173,9 @@ TEST(HtmlDocumentTest, TextMarkupAndStyle)
     EXPECT_EQ(L"color: red; display: none", AttributeText(div, L"style"));
 
     div->put_innerText(CComBSTR(L"<not markup>"));
-    div->get_innerHTML(&inner);
-    EXPECT_EQ(L"&lt;not markup&gt;", inner.Str());
+    CComBSTR escaped;
+    div->get_innerHTML(&escaped);
+    EXPECT_EQ(L"&lt;not markup&gt;", escaped.Str());
 }
 
 TEST(HtmlDocumentTest, ObjectElementsHostTheirControls)

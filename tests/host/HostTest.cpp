@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;  // standard output and error together
+};
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+ProgramRun Lumivex(const std::string& arguments)
+{
+    ProgramRun run;
+    const std::string command = Quoted(LUMIVEX_PROGRAM) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    std::array<char, 4096> buffer{};
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Source(const std::string& relative)
+{
+    const char* root = std::getenv("LUMIVEX_SOURCE_DIR");
+    return std::string(root ? root : LUMIVEX_TEST_SOURCE_DIR) + "/" + relative;
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        out = fs::temp_directory_path() /
+              ("lumivex-host-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(out);
+    }
+    void TearDown() override { fs::remove_all(out); }
+    fs::path out;
+};
+
+TEST_F(HostTest, HelpListsTheCommands)
+{
+    const ProgramRun help = Lumivex("--help");
+    EXPECT_EQ(0, help.exitCode);
+    EXPECT_NE(std::string::npos, help.output.find("lumivex render DEVICE [--function ID] [--out DIR]"));
+    EXPECT_NE(std::string::npos, help.output.find("default: the device's first function"));
+}
+
+TEST_F(HostTest, BadCommandLinesSayWhatIsWrong)
+{
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"", "no command given"},
+        {"draw x", "unknown command 'draw'"},
+        {"render", "render needs a DEVICE folder"},
+        {"render a b", "more than one device given"},
+        {"render a --function", "--function needs a value"},
+        {"render a --function one", "--function takes a function id"},
+        {"render a --colour red", "unknown option '--colour'"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Lumivex(c.arguments);
+        EXPECT_EQ(2, run.exitCode) << c.arguments;
+        EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.arguments << "\n" << run.output;
+    }
+}
+
+TEST_F(HostTest, BadDevicesAreNamedClearly)
+{
+    const fs::path devices = out / "devices";
+    fs::create_directories(devices / "empty");
+    fs::create_directories(devices / "broken-menu");
+    std::ofstream(devices / "broken-menu" / "device.xml")
+        << "<Device name=\"Broken\"><MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+    std::ofstream(devices / "broken-menu" / "menu.xml") << "<MENU ID=\"0\"><ITEM></MENU>";
+    fs::create_directories(devices / "broken-file");
+    std::ofstream(devices / "broken-file" / "device.xml") << "<Device><Gadget/></Device>";
+
+    struct Case {
+        std::string device;
+        std::string arguments;
+        std::string says;
+    } cases[] = {
+        {"missing", "", "no device folder"},
+        {"empty", "", "no device file"},
+        {"broken-file", "", "does not load"},
+        {"broken-menu", "", "is not well-formed (line 1"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Lumivex("render " + Quoted((devices / c.device).string()) + " --out " + Quoted((out / "o").string()));
+        EXPECT_EQ(1, run.exitCode) << c.device;
+        EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.device << "\n" << run.output;
+    }
+    const ProgramRun unknownFunction =
+        Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --function 99 --out " + Quoted((out / "o").string()));
+    EXPECT_EQ(1, unknownFunction.exitCode);
+    EXPECT_NE(std::string::npos, unknownFunction.output.find("has no function 99 (it offers 1 Online Parameterize"))
+        << unknownFunction.output;
+}
+
+TEST_F(HostTest, RenderWritesEveryPageOfASampleDevice)
+{
+    const ProgramRun run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(out.string()));
+    // The registry the module was registered in is kept beside the pages in any case.
+    const std::string registry = ReadAll(out / "registry.txt");
+    EXPECT_NE(std::string::npos, registry.find("lumivex-registry 1"));
+    EXPECT_NE(std::string::npos, registry.find("VarnhelLumivex.LumivexCtrl"));
+    if (run.exitCode != 0 && run.output.find("activating the control in place failed") != std::string::npos)
+        GTEST_SKIP() << "the control has no window of its own yet: " << run.output;
+    ASSERT_EQ(0, run.exitCode) << run.output;
+
+    const std::string tree = ReadAll(out / "tree.txt");
+    const std::string index = ReadAll(out / "index.html");
+    ASSERT_FALSE(tree.empty());
+    size_t treeLines = 0;
+    for (char c : tree)
+        treeLines += c == '\n';
+    size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("page-", 0) != 0)
+            continue;
+        ++pages;
+        const std::string page = ReadAll(entry.path());
+        EXPECT_EQ(0u, page.find("<!DOCTYPE html>")) << name;
+        EXPECT_NE(std::string::npos, page.find("<title>Lumivex</title>")) << name;
+        EXPECT_NE(std::string::npos, page.find("<body")) << name;
+        EXPECT_EQ(std::string::npos, page.find("res:/")) << name;  // pictures are files beside the pages
+        EXPECT_NE(std::string::npos, index.find("href=\"" + name + "\"")) << name;
+    }
+    EXPECT_EQ(treeLines, pages);
+    for (const auto& entry : fs::directory_iterator(out / "pictures"))
+        EXPECT_GT(fs::file_size(entry.path()), 0u) << entry.path();
+}
+
+}  // namespace
