@@ -1,5 +1,7 @@
 #include "DialogImpl.h"
 
+#include "WindowObjectBinding.h"
+
 namespace {
 
 constexpr const wchar_t* OBJECT_PROPERTY = L"LumivexDialogImplObject";
@@ -25,15 +27,10 @@ bool CDialogImplRoot::IsCreatingObject(const CDialogImplRoot* object) { return t
 
 INT_PTR CDialogImplRoot::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = static_cast<CDialogImplRoot*>(::GetProp(hwnd, OBJECT_PROPERTY));
-    if (self == nullptr) {
-        self = t_creating;
-        if (self == nullptr)
-            return FALSE;
-        t_creating = nullptr;
-        self->m_hWnd = hwnd;
-        ::SetProp(hwnd, OBJECT_PROPERTY, self);
-    }
+    auto* self = BoundWindowObject<CDialogImplRoot>(hwnd, OBJECT_PROPERTY, t_creating);
+    if (self == nullptr)
+        return FALSE;
+    self->m_nesting.Enter();
     MSG current{hwnd, message, wParam, lParam, 0, {0, 0}};
     const MSG* outer = self->m_pCurrentMsg;
     self->m_pCurrentMsg = &current;
@@ -53,7 +50,8 @@ INT_PTR CDialogImplRoot::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     if (message == WM_NCDESTROY) {
         ::RemoveProp(hwnd, OBJECT_PROPERTY);
         self->m_hWnd = nullptr;
-        self->OnFinalMessage(hwnd);
     }
+    if (self->m_nesting.Leave(message == WM_NCDESTROY))
+        self->OnFinalMessage(hwnd);  // may delete self
     return answer;
 }

@@ -2,6 +2,7 @@
 // CDialogImpl<T>: a modeless dialog from the resource T::IDD whose messages go to T's message map;
 // unhandled messages get the default dialog handling.
 #include "MessageMap.h"
+#include "WindowObjectBinding.h"
 #include "Window.h"
 
 class CDialogImplRoot : public CWindow, public CMessageMap {
@@ -23,6 +24,9 @@ protected:
     static bool IsCreatingObject(const CDialogImplRoot* object);
 
     const MSG* m_pCurrentMsg = nullptr;
+
+private:
+    WindowMessageNesting m_nesting;
 };
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "WindowImpl.h"
 
+#include "WindowObjectBinding.h"
+
 namespace {
 
 constexpr const wchar_t* OBJECT_PROPERTY = L"LumivexWindowImplObject";
@@ -86,15 +88,10 @@ HWND CWindowImplRoot::UnsubclassWindow()
 
 LRESULT CWindowImplRoot::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = static_cast<CWindowImplRoot*>(::GetProp(hwnd, OBJECT_PROPERTY));
-    if (self == nullptr) {
-        self = t_creating;
-        if (self == nullptr)
-            return ::DefWindowProc(hwnd, message, wParam, lParam);
-        t_creating = nullptr;
-        self->m_hWnd = hwnd;
-        ::SetProp(hwnd, OBJECT_PROPERTY, self);
-    }
+    auto* self = BoundWindowObject<CWindowImplRoot>(hwnd, OBJECT_PROPERTY, t_creating);
+    if (self == nullptr)
+        return ::DefWindowProc(hwnd, message, wParam, lParam);
+    self->m_nesting.Enter();
     MSG current{hwnd, message, wParam, lParam, 0, {0, 0}};
     const MSG* outer = self->m_pCurrentMsg;
     self->m_pCurrentMsg = &current;
@@ -107,7 +104,8 @@ LRESULT CWindowImplRoot::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         ::RemoveProp(hwnd, OBJECT_PROPERTY);
         self->m_hWnd = nullptr;
         self->m_pfnSubclassedProc = nullptr;
-        self->OnFinalMessage(hwnd);
     }
+    if (self->m_nesting.Leave(message == WM_NCDESTROY))
+        self->OnFinalMessage(hwnd);  // may delete self
     return result;
 }

@@ -2,6 +2,7 @@
 // CWindowImpl<T>: a C++ object that owns the procedure of its window; messages go to T's message map,
 // then to the class's default procedure. OnFinalMessage runs after WM_NCDESTROY, when m_hWnd is null.
 #include "MessageMap.h"
+#include "WindowObjectBinding.h"
 #include "Window.h"
 
 class CWindowImplRoot : public CWindow, public CMessageMap {
@@ -44,6 +45,9 @@ protected:
 
     const MSG* m_pCurrentMsg = nullptr;
     WNDPROC m_pfnSubclassedProc = nullptr;
+
+private:
+    WindowMessageNesting m_nesting;
 };
 
 struct WindowClassDescription {

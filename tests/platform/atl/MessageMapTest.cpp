@@ -175,6 +175,88 @@ TEST_F(MessageMapTest, WindowOutlivingItsObjectFallsBackToTheDefaultProcedure)
     EXPECT_TRUE(::DestroyWindow(hwnd));
 }
 
+// Objects that delete themselves in their final message, as controls made with new do; a handler
+// destroys the window and carries on afterwards.
+constexpr UINT DESTROY_AND_GO_ON = WM_USER + 40;
+constexpr WORD SELF_DELETING_DIALOG = 301;
+
+class SelfDeletingWindow : public CWindowImpl<SelfDeletingWindow> {
+public:
+    DECLARE_WND_CLASS(L"LumivexSelfDeletingWindow")
+
+    BEGIN_MSG_MAP(SelfDeletingWindow)
+        MESSAGE_HANDLER(DESTROY_AND_GO_ON, OnDestroyAndGoOn)
+    END_MSG_MAP()
+
+    LRESULT OnDestroyAndGoOn(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
+    {
+        DestroyWindow();
+        g_calls.push_back("handler goes on");
+        bHandled = wParam == 0 ? TRUE : FALSE;  // 1: on to the default procedure of a dead window
+        return 3;
+    }
+    void OnFinalMessage(HWND) override
+    {
+        g_calls.push_back("final");
+        delete this;
+    }
+};
+
+class SelfDeletingDialog : public CDialogImpl<SelfDeletingDialog> {
+public:
+    enum { IDD = SELF_DELETING_DIALOG };
+
+    BEGIN_MSG_MAP(SelfDeletingDialog)
+        MESSAGE_HANDLER(DESTROY_AND_GO_ON, OnDestroyAndGoOn)
+    END_MSG_MAP()
+
+    LRESULT OnDestroyAndGoOn(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        DestroyWindow();
+        g_calls.push_back("handler goes on");
+        return 3;
+    }
+    void OnFinalMessage(HWND) override
+    {
+        g_calls.push_back("final");
+        delete this;
+    }
+};
+
+TEST(FinalMessageTest, RunsOnceAfterTheOutermostHandlerOfTheWindowReturned)
+{
+    const std::vector<std::string> expected{"handler goes on", "final"};
+    for (WPARAM goOn : {0, 1}) {
+        g_calls.clear();
+        auto* window = new SelfDeletingWindow;
+        HWND hwnd = window->Create(nullptr, RECT{0, 0, 5, 5}, L"self", WS_POPUP);
+        ASSERT_NE(hwnd, nullptr);
+        ::SendMessage(hwnd, DESTROY_AND_GO_ON, goOn, 0);
+        EXPECT_FALSE(::IsWindow(hwnd));
+        EXPECT_EQ(g_calls, expected);
+    }
+    // Destroyed by the default procedure of an unhandled message.
+    g_calls.clear();
+    auto* closed = new SelfDeletingWindow;
+    HWND hwnd = closed->Create(nullptr, RECT{0, 0, 5, 5}, L"closed", WS_POPUP);
+    ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"final"}));
+
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP;
+    dialog.cx = 50;
+    dialog.cy = 20;
+    RegisterDialogResource(AtlGetResourceInstance(), SELF_DELETING_DIALOG, dialog);
+    g_calls.clear();
+    auto* box = new SelfDeletingDialog;
+    HWND dialogWindow = box->Create(nullptr);
+    ASSERT_NE(dialogWindow, nullptr);
+    ::SendMessage(dialogWindow, DESTROY_AND_GO_ON, 0, 0);
+    EXPECT_FALSE(::IsWindow(dialogWindow));
+    EXPECT_EQ(g_calls, expected);
+}
+
 // A dialog with a resize map.
 constexpr WORD RESIZE_DIALOG = 300;
 
