@@ -122,8 +122,9 @@ HRESULT CvqFDTXMLHandlerImpl::AddSchema(BSTR file, bool* added)
         if (*added)
             return S_OK;
     }
+    // An empty folder would name "\NAME", a file at the root: it counts as no folder, like the stored one.
     CComBSTR registryFolder;
-    if (!ReadRegistrySchemaFolder(registryFolder))
+    if (!ReadRegistrySchemaFolder(registryFolder) || registryFolder.IsEmpty())
         return S_FALSE;
     AddSchema(registryFolder, file, added);
     return *added ? S_OK : S_FALSE;
