@@ -109,7 +109,7 @@ def generate(total, rng):
     # Online pages, their chart sources (one per page) and the offline copies together make `total`.
     per_page = page_variables + 1 + page_variables / OFFLINE_COPY_EVERY
     pages = max(1, int(total / per_page))
-    writer.emit(0, '<MENU ID="0" name="MenuDisplay" label="Generated device">')
+    writer.emit(0, '<MENU ID="0" name="MenuDisplay" label="Generated device" validity="true">')
     writer.emit(1, '<ITEM><MENU ID="100000" name="Online" label="Online" validity="true">')
     writer.emit(2, '<ITEM><MENU ID="1" name="device" label="Device" guitype="Page" validity="true">')
     item_id = FIRST_ITEM_ID
