@@ -22,6 +22,8 @@
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "LumivexConstants.h"
 #include "SValueRange.h"
+#include "LumivexDialog.h"
+#include "platform/atl/SplitterWindow.h"
 #include "platform/browser/MsHtml.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/MsXml.h"
@@ -196,6 +198,16 @@ public:
     virtual HRESULT DisplayOptions();
 
     // ---- Construction and start-up (Startup.cpp) ---------------------------------------------------
+    // WM_INITDIALOG of dialog 109: toolbar, splitter, tree, browser host with "about:blank", the tree's
+    // pictures and the browser's events; left unhandled so the chained maps see it too.
+    LRESULT OnInitDialog(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    // The windows of OnInitDialog in the dialog window; E_NOINTERFACE without a browser.
+    HRESULT InitDialogWindows(HWND dialog);
+    HWND m_hWndToolbar = nullptr;
+    CSplitterWindow m_wndSplitter;
+    HWND m_hWndBrowserHost = nullptr;
+    OwnedImageList m_toolbarImages;
+    OwnedImageList m_treeImages;
     // Takes the IWebBrowser2 of the browser host (item 3002) once and connects the browser's events.
     HRESULT AttachWebBrowser();
     // DocumentComplete of the browser: about:blank leads to the base page, the base page makes the view

@@ -6,17 +6,28 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/atl/AxWindow.h"
+#include "platform/win/ControlMessages.h"
+#include "platform/win/WindowResources.h"
+#include "platform/win/WindowStyles.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComVariant.h"
 #include "platform/win/WinUser.h"
 
 namespace {
 
-constexpr int kBrowserHostId = 3002;
+constexpr int kBrowserHostId = IDC_EXPLORER1;
+constexpr int kLayoutMargin = 10;
+constexpr int kToolbarHeight = 24;
+constexpr WPARAM kToolbarButtonStructSize = 20;
+constexpr int kToolbarImageWidth = 16;
+constexpr int kToolbarImageHeight = 15;
+constexpr int kPrintButtonImage = 2;
+constexpr int kTreeImageSize = 16;
 constexpr const wchar_t* kBlankPage = L"about:blank";
 constexpr const wchar_t* kBasePageButtonFace = L"buttonface";
 constexpr const wchar_t* kFunctionMainOperation = L"MainOperation";
@@ -85,6 +96,88 @@ private:
 
 }  // namespace
 
+LRESULT CLumivexCtrl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    return InitDialogWindows(DialogOf(*this));
+}
+
+HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
+{
+    RETURN_HR_IF(E_INVALIDARG, dialog == nullptr);
+    RECT layout{};
+    ::GetClientRect(dialog, &layout);
+    RECT header{};
+    RECT cancel{};
+    if (HWND item = ::GetDlgItem(dialog, IDC_FDTPARAMIDENTCTRL1))
+        ::GetClientRect(item, &header);
+    if (HWND item = ::GetDlgItem(dialog, IDCANCEL))
+        ::GetClientRect(item, &cancel);
+    const int headerHeight = header.bottom - header.top;
+    layout.left += kLayoutMargin;
+    layout.right -= kLayoutMargin;
+    layout.top += headerHeight;
+    layout.bottom -= headerHeight + (cancel.bottom - cancel.top);
+
+    m_hWndToolbar = ::CreateWindowEx(0, TOOLBARCLASSNAME, nullptr,
+                                     WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER |
+                                         CCS_NOPARENTALIGN | CCS_NORESIZE,
+                                     layout.left, layout.top, layout.right - layout.left, kToolbarHeight, dialog,
+                                     nullptr, nullptr, nullptr);
+    if (m_hWndToolbar) {
+        ::SendMessage(m_hWndToolbar, TB_BUTTONSTRUCTSIZE, kToolbarButtonStructSize, 0);
+        m_toolbarImages.Reset(ImageList_Create(kToolbarImageWidth, kToolbarImageHeight, ILC_COLOR16 | ILC_MASK,
+                                               static_cast<int>(std::size(LUMIVEX_ICONS_TOOLBAR)), 0));
+        for (WORD icon : LUMIVEX_ICONS_TOOLBAR) {
+            if (HICON loaded = ::LoadIcon(AtlGetResourceInstance(), MAKEINTRESOURCE(icon)))
+                ImageList_AddIcon(m_toolbarImages.Get(), loaded);
+        }
+        ::SendMessage(m_hWndToolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarImages.Get()));
+        TBBUTTON print{};
+        print.iBitmap = kPrintButtonImage;
+        print.idCommand = IDC_BTN_PRINT;
+        print.fsState = TBSTATE_ENABLED;
+        print.fsStyle = BTNS_BUTTON;
+        ::SendMessage(m_hWndToolbar, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(&print));
+        layout.top += kToolbarHeight;
+    }
+
+    m_wndSplitter.Create(dialog, layout, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                         IDC_SPLITTER);
+    RECT pane{0, 0, layout.right - layout.left, layout.bottom - layout.top};
+    m_hWndTree = ::CreateWindowEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, nullptr,
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
+                                      TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                                  0, 0, pane.right, pane.bottom, m_wndSplitter, reinterpret_cast<HMENU>(IDC_TREE),
+                                  nullptr, nullptr);
+    AtlAxWinInit();
+    m_hWndBrowserHost = ::CreateWindowEx(WS_EX_CLIENTEDGE, AX_HOST_WINDOW_CLASS, kBlankPage,
+                                         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, pane.right, pane.bottom,
+                                         m_wndSplitter, reinterpret_cast<HMENU>(kBrowserHostId), nullptr, nullptr);
+    m_wndSplitter.SetSplitterPanes(m_hWndTree, m_hWndBrowserHost);
+    m_wndSplitter.SetSplitterPos((layout.right - layout.left) / 4);
+
+    RETURN_IF_FAILED(AttachWebBrowser());
+    if (m_hWndTree) {
+        m_treeImages.Reset(ImageList_Create(kTreeImageSize, kTreeImageSize, ILC_COLOR16 | ILC_MASK,
+                                            static_cast<int>(std::size(LUMIVEX_ICONS_TREE)), 0));
+        HICON icons[std::size(LUMIVEX_ICONS_TREE)] = {};
+        bool allLoaded = true;
+        for (size_t i = 0; i < std::size(LUMIVEX_ICONS_TREE); ++i) {
+            icons[i] = ::LoadIcon(AtlGetResourceInstance(), MAKEINTRESOURCE(LUMIVEX_ICONS_TREE[i]));
+            allLoaded = allLoaded && icons[i] != nullptr;
+        }
+        if (allLoaded) {
+            for (HICON icon : icons)
+                ImageList_AddIcon(m_treeImages.Get(), icon);
+            ::SendMessage(m_hWndTree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_treeImages.Get()));
+        }
+    }
+    ConnectBrowserEvents();
+    FixKB92905Bug(dialog);
+    return S_OK;
+}
+
 HRESULT CLumivexCtrl::SetDialogType(LONG type)
 {
     const LONG previous = GetDialogType();
@@ -102,14 +195,18 @@ HRESULT CLumivexCtrl::AttachWebBrowser()
 {
     if (m_spWebBrowser)
         return S_OK;
-    HWND dialog = DialogOf(*this);
-    RETURN_HR_IF(E_NOINTERFACE, dialog == nullptr);
-    // The browser host sits in the splitter, below the dialog.
-    ItemSearch search{kBrowserHostId, nullptr};
-    ::EnumChildWindows(dialog, &FindItem, reinterpret_cast<LPARAM>(&search));
-    RETURN_HR_IF(E_NOINTERFACE, search.found == nullptr);
+    HWND host = m_hWndBrowserHost;
+    if (host == nullptr) {
+        HWND dialog = DialogOf(*this);
+        RETURN_HR_IF(E_NOINTERFACE, dialog == nullptr);
+        // The browser host sits in the splitter, below the dialog.
+        ItemSearch search{kBrowserHostId, nullptr};
+        ::EnumChildWindows(dialog, &FindItem, reinterpret_cast<LPARAM>(&search));
+        host = search.found;
+    }
+    RETURN_HR_IF(E_NOINTERFACE, host == nullptr);
     CComPtr<IUnknown> hosted;
-    RETURN_HR_IF(E_NOINTERFACE, FAILED(AtlAxGetControl(search.found, &hosted)) || !hosted);
+    RETURN_HR_IF(E_NOINTERFACE, FAILED(AtlAxGetControl(host, &hosted)) || !hosted);
     CComQIPtr<IWebBrowser2> browser(hosted);
     RETURN_HR_IF(E_NOINTERFACE, !browser);
     m_spWebBrowser = browser;

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "control/LumivexCtrl.h"
+#include "peers/controls/PeerControlClasses.h"
+#include "platform/atl/AxWindow.h"
+#include "platform/win/WinUser.h"
+#include "platform/win/WindowMessages.h"
+#include "platform/win/WindowStyles.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -125,6 +130,58 @@ TEST_F(StartupTest, EventsAfterTheControlIsGoneReachNobody)
     PumpAll();  // the sink still holds on; nothing crashes
     SUCCEED();
     control = StartupControl::Make();
+}
+
+INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+BOOL FindById(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<std::pair<int, HWND>*>(lParam);
+    if (::GetDlgCtrlID(window) == search->first) {
+        search->second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND Descendant(HWND root, int id)
+{
+    std::pair<int, HWND> search{id, nullptr};
+    ::EnumChildWindows(root, &FindById, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+TEST(DialogWindowsTest, InitDialogBuildsTheWindowsAndLoadsTheBasePage)
+{
+    RegisterPeerControlClasses();
+    RegisterWebBrowserClass();
+    AtlAxSetUrlControlFactory([](LPCOLESTR url, IUnknown** control) { return CreateWebBrowser(url, control); });
+    RegisterLumivexDialogResources(AtlGetResourceInstance());
+    CComPtr<StartupControl> control = StartupControl::Make();
+    RegisterBrowserModule(control->ModuleFilePath(), LumivexResourceModule());
+    HWND parent = ::CreateWindowEx(0, L"Static", L"host", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = AtlAxCreateDialog(AtlGetResourceInstance(), MAKEINTRESOURCE(LUMIVEX_DIALOG_ID), parent, &PlainDialog, 0);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_NE(nullptr, ::GetDlgItem(dialog, IDC_FDTSTATUSBARCTRL1));
+
+    ASSERT_EQ(S_OK, control->InitDialogWindows(dialog));
+    HWND splitter = ::GetDlgItem(dialog, IDC_SPLITTER);
+    ASSERT_NE(nullptr, splitter);
+    EXPECT_EQ(splitter, ::GetParent(Descendant(dialog, IDC_TREE)));
+    EXPECT_EQ(splitter, ::GetParent(Descendant(dialog, IDC_EXPLORER1)));
+    EXPECT_EQ(control->m_hWndTree, Descendant(dialog, IDC_TREE));
+    EXPECT_TRUE(control->IsBrowserAttached());
+    EXPECT_EQ(1, static_cast<int>(::SendMessage(control->m_hWndToolbar, TB_BUTTONCOUNT, 0, 0)));
+    EXPECT_NE(0, ::GetWindowLong(dialog, GWL_EXSTYLE) & static_cast<LONG>(WS_EX_CONTROLPARENT));
+
+    PumpAll();
+    EXPECT_TRUE(control->IsBasePageReady());
+    EXPECT_EQ(1, control->selections);
+
+    ::DestroyWindow(dialog);
+    ::DestroyWindow(parent);
+    PumpAll();
+    RevokeBrowserModule(control->ModuleFilePath());
 }
 
 TEST(DialogTypeTest, ChosenFromTheApplicationAndTheFunctionName)
