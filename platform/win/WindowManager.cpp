@@ -35,10 +35,11 @@ void DestroyWindowTree(const std::shared_ptr<WindowObject>& window)
 {
     const HWND hwnd = window->handle;
     window->destroying = true;
-    for (HWND other : WindowTable::Instance().TopLevelWindowsOfThisThread()) {
-        auto owned = FindWindowObject(other);
-        if (owned && owned->owner == hwnd && !owned->destroying)
-            DestroyWindowTree(owned);
+    const std::vector<HWND> owned = window->owned;
+    for (HWND other : owned) {
+        auto ownedWindow = FindWindowObject(other);
+        if (ownedWindow && !ownedWindow->destroying)
+            DestroyWindowTree(ownedWindow);
     }
     ForgetFocusIfInside(hwnd);
     if (GetCapture() == hwnd)
@@ -56,6 +57,8 @@ void DestroyWindowTree(const std::shared_ptr<WindowObject>& window)
         BridgeWindowToApartment(*apartment, hwnd, false);
     if (auto parent = FindWindowObject(window->parent))
         std::erase(parent->children, hwnd);
+    if (auto owner = FindWindowObject(window->owner))
+        std::erase(owner->owned, hwnd);
     WindowTable::Instance().Remove(hwnd);
 }
 
@@ -255,6 +258,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     const HWND hwnd = WindowTable::Instance().Add(window);
     if (parentWindow && (style & WS_CHILD))
         parentWindow->children.push_back(hwnd);
+    else if (parentWindow)
+        parentWindow->owned.push_back(hwnd);
     BridgeWindowToApartment(*apartment, hwnd, true);
 
     CREATESTRUCT create{createParam, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style),

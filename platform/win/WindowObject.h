@@ -22,6 +22,7 @@ public:
     HWND parent = nullptr;  // child windows
     HWND owner = nullptr;   // owned top-level windows
     std::vector<HWND> children;  // creation order, which is the tab order
+    std::vector<HWND> owned;     // top-level windows this one owns, in creation order
     std::wstring text;
     DWORD style = 0;
     DWORD exStyle = 0;

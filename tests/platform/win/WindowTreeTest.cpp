@@ -84,6 +84,29 @@ TEST_F(WindowTreeTest, WindowDestroyedInsideItsOwnHandlerStaysUsableUntilTheHand
     EXPECT_FALSE(IsWindow(child));
 }
 
+TEST_F(WindowTreeTest, OwnedWindowsGoBeforeTheirOwnerAlsoWhenAChildOwnsThem)
+{
+    HWND root = Root();
+    HWND child = recorder.Create(root, WS_CHILD, 1);
+    HWND ownedByRoot = recorder.Create(root, WS_POPUP, 0, L"owned by root");
+    HWND ownedByChild = recorder.Create(child, WS_POPUP, 0, L"owned by child");
+    HWND ownedTwice = recorder.Create(ownedByRoot, WS_POPUP, 0, L"owned by an owned one");
+    HWND goneEarly = recorder.Create(root, WS_POPUP, 0, L"gone early");
+    EXPECT_EQ(GetWindow(ownedByChild, GW_OWNER), child);
+    EXPECT_EQ(GetParent(ownedByRoot), root);
+    DestroyWindow(goneEarly);
+    recorder.Clear();
+    DestroyWindow(root);
+    for (HWND hwnd : {root, child, ownedByRoot, ownedByChild, ownedTwice})
+        EXPECT_FALSE(IsWindow(hwnd));
+    std::vector<HWND> destroyed;
+    for (const RecordedMessage& entry : recorder.m_messages) {
+        if (entry.message == WM_DESTROY)
+            destroyed.push_back(entry.hwnd);
+    }
+    EXPECT_EQ(destroyed, (std::vector<HWND>{ownedTwice, ownedByRoot, root, ownedByChild, child}));
+}
+
 TEST_F(WindowTreeTest, HandlesAreNeverReused)
 {
     HWND root = Root();
