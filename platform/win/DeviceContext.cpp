@@ -98,43 +98,39 @@ BOOL DeleteDC(HDC dc)
     return g_contexts.erase(NumberFromHandle(dc)) ? TRUE : FALSE;
 }
 
+namespace {
+
+COLORREF SetColorOf(HDC dc, COLORREF DeviceContextState::*field, const wchar_t* call, COLORREF color)
+{
+    std::lock_guard lock(g_mutex);
+    DeviceContextState* state = Find(dc);
+    if (!state)
+        return CLR_INVALID;
+    const COLORREF old = state->*field;
+    state->*field = color;
+    state->record.push_back(std::wstring(call) + L"(" + Hex(color) + L")");
+    return old;
+}
+
+COLORREF ColorOf(HDC dc, COLORREF DeviceContextState::*field)
+{
+    std::lock_guard lock(g_mutex);
+    DeviceContextState* state = Find(dc);
+    return state ? state->*field : CLR_INVALID;
+}
+
+}  // namespace
+
 COLORREF SetTextColor(HDC dc, COLORREF color)
 {
-    std::lock_guard lock(g_mutex);
-    DeviceContextState* state = Find(dc);
-    if (!state)
-        return CLR_INVALID;
-    const COLORREF old = state->textColor;
-    state->textColor = color;
-    state->record.push_back(L"SetTextColor(" + Hex(color) + L")");
-    return old;
+    return SetColorOf(dc, &DeviceContextState::textColor, L"SetTextColor", color);
 }
 
-COLORREF GetTextColor(HDC dc)
-{
-    std::lock_guard lock(g_mutex);
-    DeviceContextState* state = Find(dc);
-    return state ? state->textColor : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC dc) { return ColorOf(dc, &DeviceContextState::textColor); }
 
-COLORREF SetBkColor(HDC dc, COLORREF color)
-{
-    std::lock_guard lock(g_mutex);
-    DeviceContextState* state = Find(dc);
-    if (!state)
-        return CLR_INVALID;
-    const COLORREF old = state->backColor;
-    state->backColor = color;
-    state->record.push_back(L"SetBkColor(" + Hex(color) + L")");
-    return old;
-}
+COLORREF SetBkColor(HDC dc, COLORREF color) { return SetColorOf(dc, &DeviceContextState::backColor, L"SetBkColor", color); }
 
-COLORREF GetBkColor(HDC dc)
-{
-    std::lock_guard lock(g_mutex);
-    DeviceContextState* state = Find(dc);
-    return state ? state->backColor : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC dc) { return ColorOf(dc, &DeviceContextState::backColor); }
 
 int SetBkMode(HDC dc, int mode)
 {
