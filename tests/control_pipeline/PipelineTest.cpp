@@ -1,12 +1,16 @@
 // The group display pipeline and the HTML view against the DTM simulator and the browser stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "FDT_Toolkit/include/DtmMessageIds.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "FDT_Toolkit/include/IvqFDTDisplayObject.h"
+#include "peers/controls/DisplayObjectControl.h"
+#include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -231,6 +235,127 @@ TEST_F(PipelineTest, PageThatCannotBeShownLeavesTheOldBody)
     EXPECT_FALSE(control->m_bShowingPage);
     EXPECT_TRUE(control->calls.empty());
     EXPECT_EQ(shown, Body());
+}
+
+TEST_F(PipelineTest, LeavingAPageRunsItsChartMembersExitActionsAndStopsTheControls)
+{
+    RegisterPeerControlClasses();
+    NewControl(13, "examples/flow-meter/device.xml");
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(21));
+    CComPtr<IDispatch> dispatch;
+    browser->get_Document(&dispatch);
+    CComQIPtr<IHTMLDocument3> document(dispatch);
+    CComPtr<IHTMLElement> chart;
+    document->getElementById(CComBSTR(L"400"), &chart);
+    ASSERT_TRUE(chart);
+    CComQIPtr<IvqFDTDisplayObject> display(chart);
+    ASSERT_TRUE(display);
+    CComPtr<DisplayObjectControl> peer = DisplayObjectControl::FromUnknown(display);
+    ASSERT_TRUE(peer);
+    EXPECT_FALSE(peer->Stopped());
+
+    control->calls.clear();
+    ASSERT_EQ(S_OK, control->StopDisplayGroup(21));
+    const std::vector<std::wstring> expected = {L"ExecuteAction 410 " + std::to_wstring(LUMIVEX_ACTION_EXIT),
+                                                L"StopDynamicUpdate"};
+    EXPECT_EQ(expected, control->calls);
+    EXPECT_TRUE(peer->Stopped());
+    RevokePeerControlClasses();
+}
+
+TEST_F(PipelineTest, PageWithoutObjectsOnlyStopsTheCyclicUpdate)
+{
+    const ULONG id = MenuIds().back();
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
+    control->calls.clear();
+    EXPECT_EQ(S_OK, control->StopDisplayGroup(id));
+    EXPECT_EQ(std::vector<std::wstring>{L"StopDynamicUpdate"}, control->calls);
+    // A group that neither the tree nor the previous text knows is an error, and nothing is stopped.
+    control->calls.clear();
+    EXPECT_TRUE(FAILED(control->StopDisplayGroup(987654)));
+    EXPECT_TRUE(control->calls.empty());
+}
+
+TEST_F(PipelineTest, GoingOnlineWithUnappliedChangesAsksTheUser)
+{
+    CComPtr<IXMLDOMNode> online;
+    control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU/ITEM/MENU[@ID = 100000]/ITEM/MENU[@ID]"), &online);
+    ASSERT_TRUE(online);
+    ULONG id = 0;
+    ASSERT_EQ(S_OK, GetXMLNodeULong(&id, online, CComBSTR(L"@ID")));
+    struct Case {
+        LONG answer;
+        bool discarded;
+    };
+    for (const Case c : {Case{7, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.answer);
+        NewControl(13);
+        control->SetDialogType(VQFDT_DLG_OFFLINE);
+        control->SetOnlineSwitches(0);
+        control->SetDirty(TRUE);
+        simulator->QueueMessageBoxAnswer(c.answer);
+        simulator->ClearCalls();
+        ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
+        const auto asked = simulator->CallsTo("IvqFdtActiveXRegistration::MessageBox");
+        ASSERT_EQ(1u, asked.size());
+        EXPECT_EQ(0u, asked[0].ArgumentText(0).find(L"The dialog switches to Online Mode"));
+        EXPECT_EQ(L"Apply Changes?", asked[0].ArgumentText(1));
+        const bool discarded = std::find(control->calls.begin(), control->calls.end(),
+                                         L"RemoveOutdated " + std::to_wstring(VQFDT_DLG_OFFLINE)) != control->calls.end();
+        EXPECT_EQ(c.discarded, discarded);
+        EXPECT_EQ(!c.discarded, control->IsDirty());
+        EXPECT_EQ(VQFDT_DLG_ONLINE, control->GetDialogType());
+        EXPECT_EQ(1, control->m_nOnlineSwitches);
+        bool entered = false;
+        for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message"))
+            entered = entered || call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_ENTER_ONLINE) ||
+                      call.Describe().find(L"65541") != std::wstring::npos;
+        EXPECT_TRUE(entered);
+    }
+    // Clean, with the switch already told: no question, no second message.
+    NewControl(13);
+    control->SetDialogType(VQFDT_DLG_OFFLINE);
+    control->SetOnlineSwitches(1);
+    simulator->ClearCalls();
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
+    EXPECT_TRUE(simulator->CallsTo("IvqFdtActiveXRegistration::MessageBox").empty());
+    EXPECT_EQ(VQFDT_DLG_OFFLINE, control->GetDialogType());
+}
+
+// The offline table (application 10 uses it for every page).
+TEST_F(PipelineTest, OfflineTableLosesItsHeadingsOnlyWithoutAnyValue)
+{
+    NewControl(10, "examples/valve-positioner/device.xml");
+    std::wstring withValues;
+    std::wstring withoutValues;
+    for (ULONG id : MenuIds()) {
+        if (control->DisplayNewGroup(id) != S_OK)
+            continue;
+        const std::wstring page(CComBSTR(control->m_bstrPageText).View());
+        const bool valued = Body().find(L"id=\"500000\"") != std::wstring::npos &&
+                            Body().find(L"id=\"500001\"") != std::wstring::npos;
+        if (valued && withValues.empty())
+            withValues = page;
+        if (page.find(L"displayId=") == std::wstring::npos && withoutValues.empty())
+            withoutValues = page;
+    }
+    ASSERT_FALSE(withValues.empty());
+    ASSERT_EQ(S_OK, control->DisplayNodeDocument(CComBSTR(withValues.c_str())));
+    EXPECT_NE(std::wstring::npos, Body().find(L"<th"));
+
+    // The first variable is not shown, a later one is: the headings stay.
+    std::wstring firstMissing = withValues;
+    const std::wstring first = L"displayId=\"500000\"";
+    for (size_t at = firstMissing.find(first); at != std::wstring::npos; at = firstMissing.find(first))
+        firstMissing.replace(at, first.size(), L"displayId=\"509999\"");
+    ASSERT_EQ(S_OK, control->DisplayNodeDocument(CComBSTR(firstMissing.c_str())));
+    EXPECT_EQ(std::wstring::npos, Body().find(L"id=\"500000\""));
+    EXPECT_NE(std::wstring::npos, Body().find(L"<th"));
+
+    if (!withoutValues.empty()) {
+        ASSERT_EQ(S_OK, control->DisplayNodeDocument(CComBSTR(withoutValues.c_str())));
+        EXPECT_EQ(std::wstring::npos, Body().find(L"<th"));
+    }
 }
 
 TEST_F(PipelineTest, MainOperationSwitchesModeWithTheOfflineBranch)
