@@ -177,8 +177,9 @@ TEST_F(PipelineTest, EveryMenuOfEverySampleDeviceBecomesAPage)
                 for (const wchar_t* container : {L"<MENU", L"<GRAPH", L"<CHART", L"<GRID", L"<GUI_ELEMENT"})
                     nestedMenus = nestedMenus || pageText.find(container, 1) != std::wstring::npos;
                 if (pageText.find(L"displayId=\"500000\"") != std::wstring::npos && !nestedMenus &&
-                    pageText.find(L"hidden") == std::wstring::npos)
-                    EXPECT_NE(std::wstring::npos, body.find(L"id=\"500000\"")) << std::string(pageText.begin(), pageText.end());
+                    pageText.find(L"hidden") == std::wstring::npos) {
+                    EXPECT_NE(std::wstring::npos, body.find(L"id=\"500000\""));
+                }
                 EXPECT_EQ(S_OK, control->StopDisplayGroup(id));
             }
         }

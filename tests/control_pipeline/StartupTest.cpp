@@ -216,8 +216,9 @@ TEST(DialogTypeTest, ChosenFromTheApplicationAndTheFunctionName)
         SCOPED_TRACE(testing::Message() << c.application << " " << std::string(c.function, c.function + std::wcslen(c.function)));
         CComPtr<StartupControl> control = StartupControl::Make();
         ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(SourcePath("peers/frame/schemas").c_str())));
-        if (c.document)
+        if (c.document) {
             ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(c.document)));
+        }
         control->SetApplication(c.application);
         control->SetFunctionName(c.function);
         control->SetDialogType(c.initialType);
