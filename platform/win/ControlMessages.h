@@ -58,6 +58,8 @@ constexpr WORD EN_MAXTEXT = 0x0501;
 // Static controls.
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
 constexpr WORD STN_CLICKED = 0;
 
 // Combo boxes.

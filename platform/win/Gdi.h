@@ -59,7 +59,7 @@ HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
 // The colour of a brush, CLR_INVALID for anything else (a null brush too).
 COLORREF GetBrushColor(HBRUSH brush);
-// How many brushes and fonts are alive, apart from stock objects.
+// How many brushes, fonts and bitmaps are alive, apart from stock objects.
 int GetLiveGdiObjectCount();
 
 struct LOGFONT {
@@ -79,6 +79,19 @@ struct LOGFONT {
     WCHAR lfFaceName[32];
 };
 HFONT CreateFontIndirect(const LOGFONT* font);
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+};
+// A bitmap of a size, without pixels (the window layer draws nothing).
+HBITMAP CreateBitmapOfSize(LONG width, LONG height, WORD bitsPerPixel);
+// A font's LOGFONT, a bitmap's BITMAP, a brush's colour.
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
 struct TEXTMETRIC {

@@ -9,13 +9,14 @@
 
 namespace {
 
-enum class GdiKind { Brush, Font };
+enum class GdiKind { Brush, Font, Bitmap };
 
 struct GdiObject {
     GdiKind kind = GdiKind::Brush;
     COLORREF color = CLR_INVALID;  // brushes
     LOGFONT font{};                // fonts
     bool stock = false;
+    BITMAP bitmap{};               // bitmaps
 };
 
 // The classic desktop scheme.
@@ -179,25 +180,47 @@ HFONT CreateFontIndirect(const LOGFONT* font)
     return HandleFromNumber<HFONT>(GdiTable::Instance().Add(object));
 }
 
+HBITMAP CreateBitmapOfSize(LONG width, LONG height, WORD bitsPerPixel)
+{
+    constexpr LONG ROW_ALIGNMENT_BITS = 16;
+    if (width <= 0 || height <= 0 || bitsPerPixel == 0)
+        return nullptr;
+    GdiObject object;
+    object.kind = GdiKind::Bitmap;
+    const LONG rowBits = width * bitsPerPixel;
+    object.bitmap = BITMAP{0, width, height, (rowBits + ROW_ALIGNMENT_BITS - 1) / ROW_ALIGNMENT_BITS * 2, 1,
+                           bitsPerPixel, nullptr};
+    return HandleFromNumber<HBITMAP>(GdiTable::Instance().Add(object));
+}
+
+namespace {
+
+template <class Description>
+int CopyDescription(const Description& description, int size, void* buffer)
+{
+    if (buffer == nullptr)
+        return static_cast<int>(sizeof(Description));
+    if (size < static_cast<int>(sizeof(Description)))
+        return 0;
+    std::memcpy(buffer, &description, sizeof(Description));
+    return static_cast<int>(sizeof(Description));
+}
+
+}  // namespace
+
 int GetObject(HGDIOBJ handle, int size, void* buffer)
 {
     GdiObject object;
     if (handle == nullptr || !GdiTable::Instance().Find(NumberFromHandle(handle), &object))
         return 0;
-    if (object.kind == GdiKind::Font) {
-        if (buffer == nullptr)
-            return static_cast<int>(sizeof(LOGFONT));
-        if (size < static_cast<int>(sizeof(LOGFONT)))
-            return 0;
-        std::memcpy(buffer, &object.font, sizeof(LOGFONT));
-        return static_cast<int>(sizeof(LOGFONT));
+    switch (object.kind) {
+    case GdiKind::Font:
+        return CopyDescription(object.font, size, buffer);
+    case GdiKind::Bitmap:
+        return CopyDescription(object.bitmap, size, buffer);
+    default:
+        return CopyDescription(object.color, size, buffer);
     }
-    if (buffer == nullptr)
-        return static_cast<int>(sizeof(COLORREF));
-    if (size < static_cast<int>(sizeof(COLORREF)))
-        return 0;
-    std::memcpy(buffer, &object.color, sizeof(COLORREF));
-    return static_cast<int>(sizeof(COLORREF));
 }
 
 // The font height in pixels that text metrics report for a font handle (the dialog font when none).

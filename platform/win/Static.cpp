@@ -1,13 +1,17 @@
 // Static texts and pictures.
+#include <utility>
+
 #include "ControlPainting.h"
 #include "SystemControls.h"
 #include "WindowInternals.h"
+#include "WindowResources.h"
 
 namespace {
 
 class StaticData : public WindowData {
 public:
     HICON icon = nullptr;
+    HBITMAP bitmap = nullptr;  // the control holds it, the caller keeps owning it
 };
 
 }  // namespace
@@ -27,6 +31,19 @@ LRESULT StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case STM_GETICON:
         return reinterpret_cast<LRESULT>(data->icon);
+    case STM_SETIMAGE:
+        if (wParam == IMAGE_ICON)
+            return reinterpret_cast<LRESULT>(std::exchange(data->icon, reinterpret_cast<HICON>(lParam)));
+        if (wParam == IMAGE_BITMAP) {
+            const HBITMAP old = std::exchange(data->bitmap, reinterpret_cast<HBITMAP>(lParam));
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        return 0;
+    case STM_GETIMAGE:
+        if (wParam == IMAGE_ICON)
+            return reinterpret_cast<LRESULT>(data->icon);
+        return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(data->bitmap) : 0;
     case WM_LBUTTONUP:
         if (GetWindowLong(hwnd, GWL_STYLE) & SS_NOTIFY)
             NotifyParentCommand(hwnd, STN_CLICKED);

@@ -1,9 +1,14 @@
 #include "WindowResources.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
+#include "Gdi.h"
 #include "WindowInternals.h"
+#include "platform/com/Bstr.h"
 
 namespace {
 
@@ -101,10 +106,52 @@ HICON LoadIcon(HINSTANCE instance, LPCWSTR name)
     return HandleFromNumber<HICON>(number);
 }
 
-void* LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT)
+namespace {
+
+// The size and depth a .bmp file states in its headers; null when it is none.
+HBITMAP LoadBitmapFile(LPCWSTR path)
+{
+    constexpr size_t FILE_HEADER_SIZE = 14;
+    constexpr uint32_t CORE_HEADER_SIZE = 12;  // 16-bit width and height
+    constexpr uint32_t INFO_HEADER_SIZE = 40;  // and every later header, which begins like it
+    constexpr size_t HEADERS_READ = FILE_HEADER_SIZE + INFO_HEADER_SIZE;
+    std::ifstream file(std::filesystem::path(WideToUtf8(path)), std::ios::binary);
+    unsigned char bytes[HEADERS_READ] = {};
+    file.read(reinterpret_cast<char*>(bytes), sizeof(bytes));
+    const auto read = static_cast<size_t>(file.gcount());
+    const auto little = [&bytes](size_t at, size_t count) {
+        uint32_t value = 0;
+        for (size_t i = count; i-- > 0;)
+            value = (value << 8) | bytes[at + i];
+        return value;
+    };
+    if (read < FILE_HEADER_SIZE + CORE_HEADER_SIZE || bytes[0] != 'B' || bytes[1] != 'M')
+        return nullptr;
+    const uint32_t headerSize = little(FILE_HEADER_SIZE, 4);
+    LONG width = 0;
+    LONG height = 0;
+    WORD bits = 0;
+    if (headerSize == CORE_HEADER_SIZE) {
+        width = static_cast<LONG>(little(FILE_HEADER_SIZE + 4, 2));
+        height = static_cast<LONG>(little(FILE_HEADER_SIZE + 6, 2));
+        bits = static_cast<WORD>(little(FILE_HEADER_SIZE + 10, 2));
+    } else if (headerSize >= INFO_HEADER_SIZE && read >= HEADERS_READ) {
+        width = static_cast<LONG>(static_cast<int32_t>(little(FILE_HEADER_SIZE + 4, 4)));
+        const auto signedHeight = static_cast<int32_t>(little(FILE_HEADER_SIZE + 8, 4));
+        height = signedHeight == INT32_MIN ? 0 : static_cast<LONG>(signedHeight < 0 ? -signedHeight : signedHeight);
+        bits = static_cast<WORD>(little(FILE_HEADER_SIZE + 14, 2));
+    }
+    return CreateBitmapOfSize(width, height, bits);
+}
+
+}  // namespace
+
+void* LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags)
 {
     if (type == IMAGE_ICON)
         return LoadIcon(instance, name);
+    if (type == IMAGE_BITMAP && (flags & LR_LOADFROMFILE) && name != nullptr && !IS_INTRESOURCE(name))
+        return LoadBitmapFile(name);
     return nullptr;
 }
 

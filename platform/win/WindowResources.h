@@ -23,7 +23,10 @@ constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;
 constexpr UINT IMAGE_CURSOR = 2;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_SHARED = 0x8000;
+// Icons by resource id; bitmaps from a .bmp file named by name with LR_LOADFROMFILE (null when the file
+// is missing or no bitmap). A bitmap is a GDI object: DeleteObject frees it.
 void* LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 BOOL DestroyIcon(HICON icon);
 // The resource id an icon was loaded from, 0 for none.

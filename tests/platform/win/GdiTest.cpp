@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 #include "RecordingWindow.h"
 #include "platform/win/CommonControls.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/ImageList.h"
 #include "platform/win/WindowDump.h"
 #include "platform/win/WindowResources.h"
+#include "platform/win/WindowStyles.h"
 
 namespace {
 
@@ -123,6 +131,86 @@ TEST(GdiTest, IconsLoadOnlyWhenTheModuleHasThemAndGoIntoImageLists)
     EXPECT_TRUE(ImageList_Destroy(list));
     EXPECT_EQ(ImageList_GetImageCount(list), 0);
     RemoveModuleResources(module);
+}
+
+// The file header, then a core (12 bytes) or an info header (40 bytes) with width, height and depth.
+std::string BitmapFileBytes(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits)
+{
+    std::string bytes = "BM";
+    const auto put = [&bytes](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(0, 4);
+    put(0, 4);
+    put(14 + headerSize, 4);
+    put(headerSize, 4);
+    const int sizeBytes = headerSize == 12 ? 2 : 4;
+    put(static_cast<uint32_t>(width), sizeBytes);
+    put(static_cast<uint32_t>(height), sizeBytes);
+    put(1, 2);
+    put(bits, 2);
+    while (bytes.size() < 14 + headerSize)
+        bytes.push_back('\0');
+    return bytes;
+}
+
+TEST(GdiTest, BitmapFilesLoadWithTheirSizeAndStaticControlsHoldThem)
+{
+    // Its own folder, so that test runs side by side do not meet.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lumivex-bitmap-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LONG width;   // 0: no bitmap
+        LONG height;
+        WORD bits;
+    };
+    const std::vector<Case> cases = {
+        {"info.bmp", BitmapFileBytes(40, 3, -2, 24), 3, 2, 24},
+        {"core.bmp", BitmapFileBytes(12, 5, 4, 8), 5, 4, 8},
+        {"empty.bmp", BitmapFileBytes(40, 0, 4, 8), 0, 0, 0},
+        {"text.bmp", "not a bitmap at all, only some text", 0, 0, 0},
+        {"short.bmp", "BM", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const int before = GetLiveGdiObjectCount();
+        auto* bitmap = static_cast<HBITMAP>(LoadImage(nullptr, path.wstring().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        if (c.width == 0) {
+            EXPECT_EQ(bitmap, nullptr);
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP described{};
+        EXPECT_EQ(GetObject(bitmap, sizeof(described), &described), static_cast<int>(sizeof(BITMAP)));
+        EXPECT_EQ(described.bmWidth, c.width);
+        EXPECT_EQ(described.bmHeight, c.height);
+        EXPECT_EQ(described.bmBitsPixel, c.bits);
+        EXPECT_EQ(GetLiveGdiObjectCount(), before + 1);
+        EXPECT_TRUE(DeleteObject(bitmap));
+        EXPECT_EQ(GetLiveGdiObjectCount(), before);
+    }
+    EXPECT_EQ(LoadImage(nullptr, (folder / "missing.bmp").wstring().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImage(nullptr, (folder / "info.bmp").wstring().c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr);
+
+    RecordingWindows recorder;
+    HWND parent = recorder.Create(nullptr, WS_POPUP);
+    HWND picture = CreateWindowEx(0, WC_STATIC, L"logo.bmp", WS_CHILD | SS_BITMAP, 0, 0, 10, 10, parent, nullptr,
+                                  nullptr, nullptr);
+    auto* bitmap = static_cast<HBITMAP>(
+        LoadImage(nullptr, (folder / "info.bmp").wstring().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    EXPECT_EQ(SendMessage(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)), 0);
+    EXPECT_EQ(SendMessage(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bitmap));
+    EXPECT_EQ(SendMessage(picture, STM_GETIMAGE, IMAGE_ICON, 0), 0);
+    EXPECT_EQ(SendMessage(picture, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bitmap));
+    DestroyWindow(parent);
+    DeleteObject(bitmap);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(GdiTest, ToolbarButtonsAndTooltips)
