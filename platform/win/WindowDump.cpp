@@ -88,13 +88,15 @@ void AppendClassStyle(std::wstring& out, DWORD& low, const std::wstring& classNa
     } else if (ClassNameEquals(className, WC_EDIT)) {
         AppendNames(out, low, EDIT_STYLES);
     } else if (ClassNameEquals(className, WC_STATIC)) {
-        if ((low & 0x1F) == SS_CENTER)
+        if ((low & SS_TYPEMASK) == SS_CENTER)
             AppendName(out, L"SS_CENTER");
-        else if ((low & 0x1F) == SS_RIGHT)
+        else if ((low & SS_TYPEMASK) == SS_RIGHT)
             AppendName(out, L"SS_RIGHT");
-        else if ((low & 0x1F) == SS_ICON)
+        else if ((low & SS_TYPEMASK) == SS_ICON)
             AppendName(out, L"SS_ICON");
-        low &= ~0x1Fu;
+        else if ((low & SS_TYPEMASK) == SS_BITMAP)
+            AppendName(out, L"SS_BITMAP");
+        low &= ~SS_TYPEMASK;
         if (low & SS_NOTIFY) {
             AppendName(out, L"SS_NOTIFY");
             low &= ~SS_NOTIFY;

@@ -208,6 +208,7 @@ TEST(GdiTest, BitmapFilesLoadWithTheirSizeAndStaticControlsHoldThem)
     EXPECT_EQ(SendMessage(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bitmap));
     EXPECT_EQ(SendMessage(picture, STM_GETIMAGE, IMAGE_ICON, 0), 0);
     EXPECT_EQ(SendMessage(picture, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bitmap));
+    EXPECT_EQ(DumpWindowTree(picture).rfind(L"Static #0 \"logo.bmp\" WS_CHILD|SS_BITMAP ", 0), 0u);
     DestroyWindow(parent);
     DeleteObject(bitmap);
     std::filesystem::remove_all(folder);
