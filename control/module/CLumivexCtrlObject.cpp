@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "FDT_Toolkit/include/IvqFdtTranslationService.h"
 #include "LumivexClassIds.h"
 #include "platform/com/ComVariant.h"
 #include "platform/win/WinUser.h"
@@ -80,6 +81,9 @@ HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
         *object = static_cast<ILumivex*>(this);
     } else if (SUCCEEDED(CLumivexCtrl::QueryInterface(riid, object))) {
         return S_OK;
+    } else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationService))) {
+        // The translation service is the DTM's, handed out for the control.
+        return m_spDataSet ? m_spDataSet->QueryInterface(riid, object) : E_NOINTERFACE;
     } else if (IsEqualIID(riid, __uuidof(IOleObject))) {
         *object = static_cast<IOleObject*>(this);
     } else if (IsEqualIID(riid, __uuidof(IOleInPlaceObject)) || IsEqualIID(riid, __uuidof(IOleWindow))) {

@@ -5,6 +5,7 @@
 
 #include "FDT_Toolkit/include/ILumivex.h"
 #include "FDT_Toolkit/include/IvqFdtActiveX2.h"
+#include "FDT_Toolkit/include/IvqFdtTranslationService.h"
 #include "control/module/LumivexClassIds.h"
 #include "peers/frame/ModuleLoader.h"
 #include "platform/atl/MemoryStream.h"
@@ -131,6 +132,10 @@ TEST_F(ModuleTest, ClassFactoryCreatesTheControlAndRefusesTheRest)
     ASSERT_TRUE(toolkit && handler);
     EXPECT_TRUE(toolkit.IsEqualObject(control));
     EXPECT_TRUE(handler.IsEqualObject(control));
+    // The translation service is the DTM's: none before the DTM is known.
+    CComPtr<IUnknown> translation;
+    EXPECT_EQ(E_NOINTERFACE, control->QueryInterface(__uuidof(IvqFdtTranslationService),
+                                                     reinterpret_cast<void**>(&translation)));
     control = nullptr;
     toolkit = nullptr;
     handler = nullptr;
