@@ -71,10 +71,10 @@ HRESULT CLumivexCtrl::DisplayNewGroup(ULONG groupId)
     SetShownGroupId(static_cast<LONG>(replaced ? shownId : groupId));
     GetXMLNodeXPath(shownNode, &m_bstrShownNodePath);
     CComPtr<IXMLDOMNode> page;
-    PrepareMenuNodeForDisplay(shownNode, &page);
+    const HRESULT prepared = PrepareMenuNodeForDisplay(shownNode, &page);
 
     // A page that could not be made or shown leaves the old body as it was: nothing binds to it.
-    if (!page || FAILED(InitHtmlViewFromNode(page))) {
+    if (FAILED(prepared) || !page || FAILED(InitHtmlViewFromNode(page))) {
         SetShownGroupId(-1);
         m_bstrShownNodePath.Empty();
         return S_FALSE;
