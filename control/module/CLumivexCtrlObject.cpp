@@ -88,6 +88,10 @@ HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
         *object = static_cast<IOleObject*>(this);
     } else if (IsEqualIID(riid, __uuidof(IOleInPlaceObject)) || IsEqualIID(riid, __uuidof(IOleWindow))) {
         *object = static_cast<IOleInPlaceObject*>(this);
+    } else if (IsEqualIID(riid, __uuidof(IOleInPlaceActiveObject))) {
+        *object = static_cast<IOleInPlaceActiveObject*>(this);
+    } else if (IsEqualIID(riid, __uuidof(IOleControl))) {
+        *object = static_cast<IOleControl*>(this);
     } else if (IsEqualIID(riid, __uuidof(IPersistStreamInit))) {
         *object = static_cast<IPersistStreamInit*>(this);
     } else if (IsEqualIID(riid, __uuidof(IDocHostUIHandler))) {
@@ -358,4 +362,11 @@ HRESULT CLumivexCtrlObject::SetObjectRects(LPCRECT position, LPCRECT)
         ::SetWindowPos(window, nullptr, position->left, position->top, position->right - position->left,
                        position->bottom - position->top, SWP_NOZORDER | SWP_NOACTIVATE);
     return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::TranslateAccelerator(LPMSG msg)
+{
+    RETURN_HR_IF(E_POINTER, msg == nullptr);
+    CComQIPtr<IOleInPlaceActiveObject> browser(m_spWebBrowser);
+    return browser ? browser->TranslateAccelerator(msg) : S_FALSE;
 }

@@ -13,6 +13,8 @@
 class CLumivexCtrlObject final : public CLumivexCtrl,
                                  public IOleObject,
                                  public IOleInPlaceObject,
+                                 public IOleInPlaceActiveObject,
+                                 public IOleControl,
                                  public IDocHostUIHandler,
                                  public IPersistStreamInit {
 public:
@@ -43,6 +45,12 @@ public:
     HRESULT UIDeactivate() override { return S_OK; }
     HRESULT SetObjectRects(LPCRECT position, LPCRECT clip) override;
     HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+    // IOleInPlaceActiveObject: a key that the page's focused field uses goes to the browser.
+    // (OnFrameWindowActivate, OnDocWindowActivate and EnableModeless have the UI handler's answers.)
+    HRESULT TranslateAccelerator(LPMSG msg) override;
+    // IOleControl
+    HRESULT OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    HRESULT FreezeEvents(BOOL) override { return S_OK; }
 
     // IDocHostUIHandler
     HRESULT ShowContextMenu(DWORD id, POINT* point, IUnknown* target, IDispatch* object) override;

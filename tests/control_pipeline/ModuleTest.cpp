@@ -132,6 +132,12 @@ TEST_F(ModuleTest, ClassFactoryCreatesTheControlAndRefusesTheRest)
     ASSERT_TRUE(toolkit && handler);
     EXPECT_TRUE(toolkit.IsEqualObject(control));
     EXPECT_TRUE(handler.IsEqualObject(control));
+    for (REFIID riid : {__uuidof(IOleObject), __uuidof(IOleInPlaceObject), __uuidof(IOleInPlaceActiveObject),
+                        __uuidof(IOleControl), __uuidof(IPersistStreamInit)}) {
+        CComPtr<IUnknown> answered;
+        EXPECT_EQ(S_OK, control->QueryInterface(riid, reinterpret_cast<void**>(&answered)));
+        EXPECT_TRUE(answered.IsEqualObject(control));
+    }
     // The translation service is the DTM's: none before the DTM is known.
     CComPtr<IUnknown> translation;
     EXPECT_EQ(E_NOINTERFACE, control->QueryInterface(__uuidof(IvqFdtTranslationService),
