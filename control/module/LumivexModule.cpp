@@ -10,6 +10,8 @@
 
 #include "CLumivexCtrlObject.h"
 #include "LumivexClassIds.h"
+#include "control/LumivexDialog.h"
+#include "platform/atl/Window.h"
 #include "platform/browser/BrowserStandIn.h"
 #include "platform/registry/RegistryScript.h"
 #include "platform/registry/RegistryStore.h"
@@ -39,7 +41,11 @@ std::string ResourceText(WORD id, const wchar_t* type)
 void InitialiseModule()
 {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterBrowserModule(LumivexModule::FilePath(), LumivexResourceModule()); });
+    std::call_once(once, [] {
+        RegisterBrowserModule(LumivexModule::FilePath(), LumivexResourceModule());
+        // Dialog 109 and its icons, where the window layer looks for the module's dialogs.
+        RegisterLumivexDialogResources(AtlGetResourceInstance());
+    });
 }
 
 class CLumivexClassFactory : public ComObject<IClassFactory> {
