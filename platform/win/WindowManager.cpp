@@ -31,6 +31,15 @@ std::vector<HWND> SiblingsOf(const std::shared_ptr<WindowObject>& window)
     return WindowTable::Instance().TopLevelWindowsOfThisThread();
 }
 
+// A handle stands once in a list; children of a window being destroyed go from the front, where the
+// search ends at once.
+void RemoveHandle(std::vector<HWND>& handles, HWND hwnd)
+{
+    auto found = std::find(handles.begin(), handles.end(), hwnd);
+    if (found != handles.end())
+        handles.erase(found);
+}
+
 void DestroyWindowTree(const std::shared_ptr<WindowObject>& window)
 {
     const HWND hwnd = window->handle;
@@ -56,9 +65,9 @@ void DestroyWindowTree(const std::shared_ptr<WindowObject>& window)
     if (auto apartment = window->apartment.lock())
         BridgeWindowToApartment(*apartment, hwnd, false);
     if (auto parent = FindWindowObject(window->parent))
-        std::erase(parent->children, hwnd);
+        RemoveHandle(parent->children, hwnd);
     if (auto owner = FindWindowObject(window->owner))
-        std::erase(owner->owned, hwnd);
+        RemoveHandle(owner->owned, hwnd);
     WindowTable::Instance().Remove(hwnd);
 }
 
@@ -393,7 +402,7 @@ HWND SetParent(HWND hwnd, HWND newParent)
     }
     const HWND old = window->parent;
     if (auto oldParent = FindWindowObject(old))
-        std::erase(oldParent->children, hwnd);
+        RemoveHandle(oldParent->children, hwnd);
     window->parent = newParent;
     if (parentWindow)
         parentWindow->children.push_back(hwnd);
