@@ -10,6 +10,8 @@ class WindowTreeTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        // A test's answer may refer to its own locals, which are gone by now.
+        recorder.answer = nullptr;
         for (HWND hwnd : m_roots) {
             if (IsWindow(hwnd))
                 DestroyWindow(hwnd);
