@@ -203,6 +203,15 @@ public:
     LRESULT OnInitDialog(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     // The windows of OnInitDialog in the dialog window; E_NOINTERFACE without a browser.
     HRESULT InitDialogWindows(HWND dialog);
+    // The control's ActiveX_Initialize: buttons, the toolkit's start, status items, the first tree
+    // build, the browser and the online start. It becomes the override of the toolkit's operation
+    // once the control stands on the tree level (today's tests of the base level call the toolkit's).
+    HRESULT RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok);
+    // Operations of later areas that start-up calls (PipelineSeams.cpp).
+    virtual HRESULT InitAdditionalStatusbarItems();
+    virtual HRESULT InitializeStatus();
+    virtual HRESULT SetOnlineParameterStatus();
+    HWND m_hWndDialogWindow = nullptr;
     HWND m_hWndToolbar = nullptr;
     CSplitterWindow m_wndSplitter;
     HWND m_hWndBrowserHost = nullptr;

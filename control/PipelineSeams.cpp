@@ -71,3 +71,21 @@ HRESULT CLumivexCtrl::RemoveOutdatedCachedChanges(LONG, ULONG)
     // The change-cache area drops the cached edits of the dialog type being left.
     return S_OK;
 }
+
+HRESULT CLumivexCtrl::InitAdditionalStatusbarItems()
+{
+    // The method-state area adds status item 1024.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::InitializeStatus()
+{
+    // The tree-status area sets the tree pictures from the parameter status.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::SetOnlineParameterStatus()
+{
+    // The online-state area enables the parameters that the connected device offers.
+    return S_OK;
+}

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <memory>
 
+#include "FDT_Toolkit/include/DtmMessageIds.h"
+#include "FDT_Toolkit/include/VqFdtBaseActiveXImplEx.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/win/ControlMessages.h"
@@ -22,6 +24,9 @@ namespace {
 
 constexpr int kBrowserHostId = IDC_EXPLORER1;
 constexpr int kLayoutMargin = 10;
+// Tree, browser, OK, Cancel, Apply, Help.
+constexpr int kControlIdTable[] = {IDC_TREE, IDC_EXPLORER1, IDOK, IDCANCEL, VQFDT_BUTTON_ID_APPLY, IDC_BTN_HELP};
+constexpr LONG kDtmStateConnected = 12;
 constexpr int kToolbarHeight = 24;
 constexpr WPARAM kToolbarButtonStructSize = 20;
 constexpr int kToolbarImageWidth = 16;
@@ -105,6 +110,7 @@ LRESULT CLumivexCtrl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled)
 HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
 {
     RETURN_HR_IF(E_INVALIDARG, dialog == nullptr);
+    m_hWndDialogWindow = dialog;
     RECT layout{};
     ::GetClientRect(dialog, &layout);
     RECT header{};
@@ -175,6 +181,44 @@ HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
     }
     ConnectBrowserEvents();
     FixKB92905Bug(dialog);
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
+{
+    for (int id : kControlIdTable)
+        RETURN_HR_IF(E_UNEXPECTED, id == 0);
+    ChooseDialogType();
+    HWND dialog = m_hWndDialogWindow ? m_hWndDialogWindow : DialogOf(*this);
+    for (int id : {IDOK, IDCANCEL, static_cast<int>(VQFDT_BUTTON_ID_APPLY)}) {
+        if (HWND button = dialog ? ::GetDlgItem(dialog, id) : nullptr)
+            ::ShowWindow(button, SW_SHOW);
+    }
+    if (HWND close = dialog ? ::GetDlgItem(dialog, IDC_BTN_CLOSE) : nullptr)
+        ::ShowWindow(close, SW_HIDE);
+    if (GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
+        if (m_hWndTree)
+            ::ShowWindow(m_hWndTree, SW_HIDE);
+        if (m_wndSplitter.m_hWnd)
+            m_wndSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
+        DisplayOptions();
+    }
+    RETURN_IF_FAILED(Toolkit::ActiveX_Initialize(dtm, ok));
+    InitAdditionalStatusbarItems();
+    if (TreeRootItem() == nullptr) {
+        RETURN_HR_IF(E_FAIL, m_hWndTree == nullptr);
+        m_bReadDevice = true;
+        m_bPreEditDone = false;
+        BuildTree(m_hWndTree);
+    }
+    RETURN_IF_FAILED(AttachWebBrowser());
+    if (GetDialogType() == VQFDT_DLG_ONLINE) {
+        SendDtmMessage(LUMIVEX_DTMMSG_ENTER_ONLINE, CComVariant(L""));
+        ++m_nOnlineSwitches;
+    }
+    InitializeStatus();
+    if (GetDTMState() == kDtmStateConnected)
+        SetOnlineParameterStatus();
     return S_OK;
 }
 

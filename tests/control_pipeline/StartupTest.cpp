@@ -178,6 +178,26 @@ TEST(DialogWindowsTest, InitDialogBuildsTheWindowsAndLoadsTheBasePage)
     EXPECT_TRUE(control->IsBasePageReady());
     EXPECT_EQ(1, control->selections);
 
+    // Init's part of the control: buttons, the tree of the held document, the online start.
+    CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
+    ASSERT_EQ(S_OK, dtm->LoadDeviceFile(SourcePath("examples/pressure-transmitter/device.xml")));
+    ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(SourcePath("peers/frame/schemas").c_str())));
+    ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(dtm->Device().menuDocument.c_str())));
+    control->SetApplication(12);
+    control->SetInvokeId(L"ui-1");
+    ::ShowWindow(::GetDlgItem(dialog, IDC_BTN_CLOSE), SW_SHOW);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, control->RunActiveXInitialize(static_cast<IvqFdtDataSet*>(dtm.p), &ok));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, IDOK)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, IDC_BTN_CLOSE)));
+    EXPECT_EQ(VQFDT_DLG_ONLINE, control->GetDialogType());
+    EXPECT_EQ(1, control->m_nOnlineSwitches);
+    EXPECT_NE(nullptr, control->TreeRootItem());
+    bool entered = false;
+    for (const DtmCall& call : dtm->CallsTo("IvqFdtDtmMessage::Message"))
+        entered = entered || call.Describe().find(L"65541") != std::wstring::npos;
+    EXPECT_TRUE(entered);
+
     ::DestroyWindow(dialog);
     ::DestroyWindow(parent);
     PumpAll();
