@@ -45,6 +45,23 @@ bool ValidName(BSTR name)
     return xmlValidateName(XmlText(text), 0) == 0;
 }
 
+bool IsNamespaceDeclarationName(std::string_view name)
+{
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+// Any namespace declaration, namespaced element or attribute, or attribute named like a declaration.
+bool UsesNamespaces(xmlNodePtr root)
+{
+    return AnyNodeInSubtree(root, [](xmlNodePtr node) {
+        if (node->type == XML_ELEMENT_NODE)
+            return node->nsDef != nullptr || node->ns != nullptr;
+        if (node->type == XML_ATTRIBUTE_NODE)
+            return node->ns != nullptr || IsNamespaceDeclarationName(Utf8View(node->name));
+        return false;
+    });
+}
+
 }  // namespace
 
 DomDocument::DomDocument() : m_doc(NewEmptyDocument())
@@ -97,11 +114,38 @@ void DomDocument::NodeReleased(xmlNodePtr node)
     FreeDetached(root);
 }
 
+bool DomDocument::InCurrentTree(xmlNodePtr node) const
+{
+    xmlNodePtr root = node;
+    while (root->parent)
+        root = root->parent;
+    return IsCurrentDocument(root);
+}
+
+bool DomDocument::PlainNamesMatchFrom(xmlNodePtr node)
+{
+    if (node == nullptr || !InCurrentTree(node))
+        return false;
+    if (m_namespaceUse == NamespaceUse::Unknown)
+        m_namespaceUse = UsesNamespaces(LibNode()) ? NamespaceUse::Some : NamespaceUse::None;
+    return m_namespaceUse == NamespaceUse::None;
+}
+
+void DomDocument::SubtreeEntered(xmlNodePtr root)
+{
+    // A subtree that enters a detached tree is looked at when that tree enters the current one.
+    if (m_namespaceUse != NamespaceUse::None || !InCurrentTree(root))
+        return;
+    if (UsesNamespaces(root))
+        m_namespaceUse = NamespaceUse::Some;
+}
+
 void DomDocument::ReplaceTree(xmlDocPtr next)
 {
     xmlDocPtr previous = m_doc;
     m_doc = next;
     m_doc->_private = this;
+    m_namespaceUse = NamespaceUse::Unknown;
     if (previous == nullptr)
         return;
     bool stillUsed = SubtreeHasWrappers(reinterpret_cast<xmlNodePtr>(previous));

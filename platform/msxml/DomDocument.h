@@ -9,6 +9,7 @@
 
 #include "DomNodeBase.h"
 #include "ParseErrorInfo.h"
+#include "QueryContext.h"
 
 namespace msxml {
 
@@ -33,6 +34,15 @@ public:
     void ForgetOrphan(xmlNodePtr root);
     // An object of the node went away; frees the node's detached subtree when nothing holds it.
     void NodeReleased(xmlNodePtr node);
+
+    // Queries of this document's nodes run in this context.
+    QueryContext& Queries() { return m_queries; }
+    // True when names in XSL Patterns may be plain XPath name tests for a query from node: the node is in
+    // the current tree and that tree holds no namespace declaration or namespaced node.
+    bool PlainNamesMatchFrom(xmlNodePtr node);
+    // A subtree (or attribute) was put into a tree of this document; one that brings namespaces ends
+    // plain names for the current tree.
+    void SubtreeEntered(xmlNodePtr root);
 
     // IXMLDOMDocument
     HRESULT get_documentElement(IXMLDOMElement** element) override;
@@ -71,6 +81,11 @@ private:
     HRESULT AdoptNewNode(xmlNodePtr created, REFIID riid, void** out);
     void ReplaceTree(xmlDocPtr next);
     ParseErrorInfo CheckSchemas(xmlDocPtr doc) const;
+    bool InCurrentTree(xmlNodePtr node) const;
+
+    // Whether the current tree uses namespaces: looked at on the first query that asks, then kept up to
+    // date by insertions (a removal leaves it as it was, which is safe).
+    enum class NamespaceUse { Unknown, None, Some };
 
     xmlDocPtr m_doc = nullptr;
     // Former trees (replaced by loadXML) that objects still hold nodes of.
@@ -83,6 +98,8 @@ private:
     bool m_preserveWhiteSpace = false;
     CComPtr<IXMLDOMSchemaCollection> m_schemas;
     ParseErrorInfo m_parseError;
+    NamespaceUse m_namespaceUse = NamespaceUse::Unknown;
+    QueryContext m_queries;
 };
 
 }  // namespace msxml

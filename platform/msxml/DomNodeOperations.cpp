@@ -418,7 +418,9 @@ HRESULT SelectInOwnLanguage(xmlNodePtr node, BSTR query, std::vector<xmlNodePtr>
 {
     DomDocument* owner = OwnerOf(node);
     RETURN_HR_IF(E_FAIL, owner == nullptr);
-    return SelectNodeSet(node, Utf8(query), owner->Language(), found);
+    bool plain = owner->Language() == SelectionLanguage::XslPattern && owner->PlainNamesMatchFrom(node);
+    NameTests names = plain ? NameTests::Plain : NameTests::AsWritten;
+    return SelectNodeSet(node, Utf8(query), owner->Language(), names, &owner->Queries(), found);
 }
 
 }  // namespace

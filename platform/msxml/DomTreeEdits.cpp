@@ -174,6 +174,8 @@ HRESULT Insert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
     OwnerOf(node)->ForgetOrphan(node);
     MoveToDocument(node, parent->doc);
     LinkChild(parent, node, before);
+    if (DomDocument* owner = OwnerOf(node))
+        owner->SubtreeEntered(node);
     return S_OK;
 }
 
@@ -189,6 +191,8 @@ void InsertAttribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before
     while (last && last->next)
         last = last->next;
     LinkSibling(attribute, before, element->properties, last);
+    if (DomDocument* owner = OwnerOf(element))
+        owner->SubtreeEntered(reinterpret_cast<xmlNodePtr>(attribute));
 }
 
 void ReplaceContentWithText(xmlNodePtr node, const std::string& text)

@@ -22,16 +22,37 @@ public:
     ~CompiledQueryCache() { Clear(); }
 
     // The compiled query, or null when it does not compile. Called with the lock held.
-    xmlXPathCompExprPtr Find(std::string_view query, SelectionLanguage language)
+    xmlXPathCompExprPtr Find(std::string_view query, SelectionLanguage language, NameTests names)
     {
-        std::string key(1, language == SelectionLanguage::XPath ? 'P' : 'S');
+        if (language == SelectionLanguage::XPath)
+            return FindForm('P', query, [&](std::string* xpath) {
+                xpath->assign(query);
+                return true;
+            });
+        if (names == NameTests::Plain) {
+            xmlXPathCompExprPtr plain = FindForm('F', query, [&](std::string* xpath) {
+                return TranslateXslPattern(query, xpath, NameTests::Plain);
+            });
+            // Plain names only ever speed a query up: one that does not compile so runs as written.
+            if (plain)
+                return plain;
+        }
+        return FindForm('S', query, [&](std::string* xpath) { return TranslateXslPattern(query, xpath); });
+    }
+
+    std::mutex& Lock() { return m_lock; }
+
+private:
+    template <class Translation>
+    xmlXPathCompExprPtr FindForm(char form, std::string_view query, Translation translate)
+    {
+        std::string key(1, form);
         key += query;
         auto found = m_compiled.find(key);
         if (found != m_compiled.end())
             return found->second;
-
-        std::string xpath(query);
-        if (language == SelectionLanguage::XslPattern && !TranslateXslPattern(query, &xpath))
+        std::string xpath;
+        if (!translate(&xpath))
             return nullptr;
         xmlXPathCompExprPtr compiled = xmlXPathCompile(XmlText(xpath));
         if (compiled == nullptr)
@@ -42,9 +63,6 @@ public:
         return compiled;
     }
 
-    std::mutex& Lock() { return m_lock; }
-
-private:
     void Clear()
     {
         for (auto& entry : m_compiled)
@@ -62,10 +80,24 @@ CompiledQueryCache& QueryCache()
     return cache;
 }
 
+// A context of its own for a query that has no reusable one.
+class OwnQueryContext {
+public:
+    explicit OwnQueryContext(QueryContext* reusable) : m_used(reusable ? reusable : &m_own) {}
+    ~OwnQueryContext() { m_used->Done(); }
+    OwnQueryContext(const OwnQueryContext&) = delete;
+    OwnQueryContext& operator=(const OwnQueryContext&) = delete;
+    QueryContext& Used() { return *m_used; }
+
+private:
+    QueryContext m_own;
+    QueryContext* m_used;
+};
+
 }  // namespace
 
-HRESULT SelectNodeSet(xmlNodePtr context, std::string_view query, SelectionLanguage language,
-                      std::vector<xmlNodePtr>* nodes)
+HRESULT SelectNodeSet(xmlNodePtr context, std::string_view query, SelectionLanguage language, NameTests names,
+                      QueryContext* reusable, std::vector<xmlNodePtr>* nodes)
 {
     nodes->clear();
     RETURN_HR_IF(E_INVALIDARG, context == nullptr || context->doc == nullptr);
@@ -73,14 +105,17 @@ HRESULT SelectNodeSet(xmlNodePtr context, std::string_view query, SelectionLangu
     LibxmlErrorsSilenced silenced;
     CompiledQueryCache& cache = QueryCache();
     std::lock_guard<std::mutex> guard(cache.Lock());
-    xmlXPathCompExprPtr compiled = cache.Find(query, language);
+    xmlXPathCompExprPtr compiled = cache.Find(query, language, names);
     RETURN_HR_IF(XML_E_QUERY_SYNTAX, compiled == nullptr);
 
-    xmlXPathContextPtr evaluation = xmlXPathNewContext(context->doc);
-    RETURN_HR_IF(E_OUTOFMEMORY, evaluation == nullptr);
-    evaluation->node = context;
-    xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, evaluation);
-    xmlXPathFreeContext(evaluation);
+    xmlXPathObjectPtr result = nullptr;
+    {
+        // The lock also covers the context: a document's context serves whichever thread asks.
+        OwnQueryContext evaluationContext(reusable);
+        xmlXPathContextPtr evaluation = evaluationContext.Used().Begin(context);
+        RETURN_HR_IF(E_OUTOFMEMORY, evaluation == nullptr);
+        result = xmlXPathCompiledEval(compiled, evaluation);
+    }
     RETURN_HR_IF(XML_E_QUERY_SYNTAX, result == nullptr);
     HRESULT hr = S_OK;
     if (result->type != XPATH_NODESET) {

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "DomDocument.h"
+#include "QueryContext.h"
+#include "XslPatterns.h"
 
 namespace msxml {
 
 // The selected nodes in document order; XML_E_QUERY_SYNTAX for a query that does not parse, E_FAIL
-// for one whose result is not a node set.
-HRESULT SelectNodeSet(xmlNodePtr context, std::string_view query, SelectionLanguage language,
-                      std::vector<xmlNodePtr>* nodes);
+// for one whose result is not a node set. names says how XSL Patterns name tests are written (XPath
+// queries run as they stand); reusable, when given, is the evaluation context to run in.
+HRESULT SelectNodeSet(xmlNodePtr context, std::string_view query, SelectionLanguage language, NameTests names,
+                      QueryContext* reusable, std::vector<xmlNodePtr>* nodes);
 
 }  // namespace msxml

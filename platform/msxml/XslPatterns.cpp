@@ -124,10 +124,34 @@ bool PunctuationStartsOperand(const std::string& text)
     return text == "@" || text == "::" || text == "(" || text == "[" || text == ",";
 }
 
-bool Translate(const std::vector<Token>& tokens, size_t begin, size_t end, std::string* out);
+// A name that libxml2 reads as a plain name test and nothing else: ASCII name characters, no prefix, and
+// none of XPath's operator or node type names.
+bool IsPlainName(const std::string& text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == ':')
+            return false;
+    }
+    return !IsOperatorName(text) && text != "comment" && text != "text" && text != "node" &&
+           text != "processing-instruction";
+}
+
+void AppendNameTest(const std::string& name, NameTests names, std::string* out)
+{
+    if (names == NameTests::Plain && IsPlainName(name)) {
+        *out += name;
+        return;
+    }
+    *out += "*[name()='";
+    *out += name;
+    *out += "']";
+}
+
+bool Translate(const std::vector<Token>& tokens, size_t begin, size_t end, NameTests names, std::string* out);
 
 // "ancestor(" at tokens[open - 1], '(' at open; finds the matching ')' and writes ancestor::P[1].
-bool TranslateAncestor(const std::vector<Token>& tokens, size_t open, size_t end, size_t* close, std::string* out)
+bool TranslateAncestor(const std::vector<Token>& tokens, size_t open, size_t end, NameTests names, size_t* close,
+                       std::string* out)
 {
     int depth = 0;
     size_t position = open;
@@ -148,7 +172,7 @@ bool TranslateAncestor(const std::vector<Token>& tokens, size_t open, size_t end
     if (test.kind != TokenKind::Name && test.kind != TokenKind::Star && test.kind != TokenKind::PrefixWildcard)
         return false;
     std::string inner;
-    if (!Translate(tokens, open + 1, position, &inner))
+    if (!Translate(tokens, open + 1, position, names, &inner))
         return false;
     *out += "ancestor::";
     *out += inner;
@@ -157,7 +181,7 @@ bool TranslateAncestor(const std::vector<Token>& tokens, size_t open, size_t end
     return true;
 }
 
-bool Translate(const std::vector<Token>& tokens, size_t begin, size_t end, std::string* out)
+bool Translate(const std::vector<Token>& tokens, size_t begin, size_t end, NameTests names, std::string* out)
 {
     bool operand = true;
     for (size_t i = begin; i < end; ++i) {
@@ -176,16 +200,14 @@ bool Translate(const std::vector<Token>& tokens, size_t begin, size_t end, std::
                 operand = true;
             } else if (token.text == "ancestor" && followedByParen) {
                 size_t close = 0;
-                if (!TranslateAncestor(tokens, i + 1, end, &close, out))
+                if (!TranslateAncestor(tokens, i + 1, end, names, &close, out))
                     return false;
                 i = close;
                 operand = false;
             } else if (followedByParen || followedByAxis) {
                 *out += token.text;  // function, node type or axis: the next token decides
             } else {
-                *out += "*[name()='";
-                *out += token.text;
-                *out += "']";
+                AppendNameTest(token.text, names, out);
                 operand = false;
             }
             break;
@@ -221,13 +243,13 @@ bool Translate(const std::vector<Token>& tokens, size_t begin, size_t end, std::
 
 }  // namespace
 
-bool TranslateXslPattern(std::string_view pattern, std::string* xpath)
+bool TranslateXslPattern(std::string_view pattern, std::string* xpath, NameTests names)
 {
     std::vector<Token> tokens;
     if (!Tokenize(pattern, &tokens) || tokens.empty())
         return false;
     std::string translated;
-    if (!Translate(tokens, 0, tokens.size(), &translated))
+    if (!Translate(tokens, 0, tokens.size(), names, &translated))
         return false;
     *xpath = std::move(translated);
     return true;
