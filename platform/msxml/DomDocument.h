@@ -41,8 +41,11 @@ public:
     // the current tree and that tree holds no namespace declaration or namespaced node.
     bool PlainNamesMatchFrom(xmlNodePtr node);
     // A subtree (or attribute) was put into a tree of this document; one that brings namespaces ends
-    // plain names for the current tree.
+    // plain names for the current tree. Only needed while PlainNamesInUse().
     void SubtreeEntered(xmlNodePtr root);
+    bool PlainNamesInUse() const { return m_namespaceUse == NamespaceUse::None; }
+    // Whether node is in the current tree (not detached, not in a tree that loadXML replaced).
+    bool InCurrentTree(xmlNodePtr node) const;
 
     // IXMLDOMDocument
     HRESULT get_documentElement(IXMLDOMElement** element) override;
@@ -81,11 +84,6 @@ private:
     HRESULT AdoptNewNode(xmlNodePtr created, REFIID riid, void** out);
     void ReplaceTree(xmlDocPtr next);
     ParseErrorInfo CheckSchemas(xmlDocPtr doc) const;
-    bool InCurrentTree(xmlNodePtr node) const;
-
-    // Whether the current tree uses namespaces: looked at on the first query that asks, then kept up to
-    // date by insertions (a removal leaves it as it was, which is safe).
-    enum class NamespaceUse { Unknown, None, Some };
 
     xmlDocPtr m_doc = nullptr;
     // Former trees (replaced by loadXML) that objects still hold nodes of.
@@ -98,6 +96,9 @@ private:
     bool m_preserveWhiteSpace = false;
     CComPtr<IXMLDOMSchemaCollection> m_schemas;
     ParseErrorInfo m_parseError;
+    // Whether the current tree uses namespaces: looked at on the first query that asks, then kept up to
+    // date by insertions (a removal leaves it as it was, which is safe).
+    enum class NamespaceUse { Unknown, None, Some };
     NamespaceUse m_namespaceUse = NamespaceUse::Unknown;
     QueryContext m_queries;
 };

@@ -170,12 +170,15 @@ HRESULT Insert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
         return S_OK;
     // The source document object must outlive the move, even when this node held it last.
     CComPtr<IXMLDOMDocument2> sourceOwner = OwnerOf(node);
+    // A move within the current tree brings no namespace into it.
+    DomDocument* target = OwnerOf(parent);
+    bool entersTree = target && target->PlainNamesInUse() && !target->InCurrentTree(node);
     Detach(node);
     OwnerOf(node)->ForgetOrphan(node);
     MoveToDocument(node, parent->doc);
     LinkChild(parent, node, before);
-    if (DomDocument* owner = OwnerOf(node))
-        owner->SubtreeEntered(node);
+    if (entersTree)
+        target->SubtreeEntered(node);
     return S_OK;
 }
 

@@ -199,7 +199,8 @@ TEST(QueryNamesTest, NamespacedNodeThatEntersAPlainDocumentStillMatchesAsWritten
              ASSERT_EQ(S_OK, r->appendChild(incoming, &moved));
              CComPtr<IXMLDOMNode> first;
              ASSERT_EQ(S_OK, old->get_firstChild(&first));
-             ASSERT_EQ(S_OK, r->appendChild(first, &moved));
+             CComPtr<IXMLDOMNode> movedOwn;
+             ASSERT_EQ(S_OK, r->appendChild(first, &movedOwn));
              ASSERT_EQ(S_OK, target->putref_documentElement(r));
          }},
     };
@@ -271,6 +272,7 @@ TEST(QueryNamesTest, AttributesSetThroughTheDomMatchAsWritten)
     ASSERT_EQ(S_OK, created->put_text(CComBSTR(L"2")));
     CComPtr<IXMLDOMAttribute> replaced;
     ASSERT_EQ(S_OK, x->setAttributeNode(created, &replaced));
+    EXPECT_EQ(nullptr, replaced.p);
     EXPECT_EQ(1, CountOf(document, L"R/x"));
     EXPECT_EQ(1, CountOf(document, L"R/x[@p:a='1' and @b='2']"));
     EXPECT_EQ(L"1", TextOf(SelectOne(document, L"//@p:a")));
@@ -287,7 +289,8 @@ TEST(QueryNamesTest, AttributesSetThroughTheDomMatchAsWritten)
     ASSERT_EQ(S_OK, copy->QueryInterface(&copied));
     CComPtr<IXMLDOMElement> y;
     ASSERT_EQ(S_OK, SelectOne(document, L"R/y")->QueryInterface(&y));
-    ASSERT_EQ(S_OK, y->setAttributeNode(copied, &replaced));
+    CComPtr<IXMLDOMAttribute> none;
+    ASSERT_EQ(S_OK, y->setAttributeNode(copied, &none));
     EXPECT_EQ(L"7", TextOf(SelectOne(document, L"R/y/@f:id")));
     EXPECT_EQ(1, CountOf(document, L"//*[@f:id=7]"));
 }
