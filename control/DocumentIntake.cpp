@@ -202,10 +202,10 @@ void CLumivexCtrl::BuildTree(HWND tree)
     if (!m_spMenuDocument)
         return;
     InitTreeFromDocument(m_spMenuDocument);
-    m_hTreeRoot = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    m_hTreeRoot = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
 
     if (m_bstrShownNodePath.IsEmpty()) {
-        SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(m_hTreeRoot));
+        ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(m_hTreeRoot));
         return;
     }
     CComPtr<IXMLDOMNode> node;

@@ -4,13 +4,28 @@
 
 #include "resources/LumivexResources.h"
 
+namespace {
+
+constexpr UINT kStatusBarMap[] = {IDC_FDTSTATUSBARCTRL1, 0};
+constexpr UINT kStatusBarMapCount = 2;
+
+}  // namespace
+
 CLumivexCtrl::CLumivexCtrl()
 {
+    SetControlIds(IDC_TREE, IDC_EXPLORER1, IDOK, IDCANCEL, VQFDT_BUTTON_ID_APPLY, IDC_BTN_HELP);
+    // The pages read their values themselves; the tree level's parameter/value list is not used.
+    m_bNoValueList = 1;
     // The control starts as an online dialog; Init chooses again from the called function.
-    Toolkit::SetDialogType(VQFDT_DLG_ONLINE);
+    SetDialogType(VQFDT_DLG_ONLINE);
 }
 
-CLumivexCtrl::~CLumivexCtrl() = default;
+CLumivexCtrl::~CLumivexCtrl()
+{
+    // The dialog must not reach a control that is gone.
+    if (m_hWnd)
+        CompositeControl::DestroyWindow();
+}
 
 CComPtr<CLumivexCtrl> CLumivexCtrl::Create()
 {
@@ -50,23 +65,11 @@ ULONG CLumivexCtrl::Release()
 
 // ---- What the toolkit calls on the control -------------------------------------------------------------
 
-HRESULT CLumivexCtrl::InitializeControls()
+const UINT* CLumivexCtrl::GetStatusBarMap(UINT* count)
 {
-    return Toolkit::InitializeControls();
-}
-
-HRESULT CLumivexCtrl::SetInstanceDataSetOnStatusBar(LONG, LONG)
-{
-    // The frame level drives the status bar.
-    return S_OK;
-}
-
-HRESULT CLumivexCtrl::GetDlgControl(int, REFIID, void** control)
-{
-    // The frame level hosts the dialog items.
-    RETURN_HR_IF(E_POINTER, control == nullptr);
-    *control = nullptr;
-    return E_FAIL;
+    if (count)
+        *count = kStatusBarMapCount;
+    return kStatusBarMap;
 }
 
 HRESULT CLumivexCtrl::GetAllParamsFromDataSet()

@@ -17,12 +17,14 @@
 
 #include "FDT_Toolkit/include/ILumivex.h"
 #include "FDT_Toolkit/include/IvqFdtEddServices.h"
-#include "FDT_Toolkit/include/VqFdtBaseActiveXImpl.h"
+#include "FDT_Toolkit/include/VqFdtTreeActiveXImpl.h"
+// After the toolkit stack, whose interfaces it uses.
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "LumivexConstants.h"
 #include "SValueRange.h"
 #include "LumivexDialog.h"
+#include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/SplitterWindow.h"
 #include "platform/browser/MsHtml.h"
 #include "platform/com/ComPtr.h"
@@ -30,10 +32,17 @@
 #include "platform/win/CommonControls.h"
 #include "platform/win/WinTypes.h"
 
-class CLumivexCtrl : public CvqFDT_BaseActiveXImpl<CLumivexCtrl>,
+class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
+                     public CvqFDT_TreeActiveXImpl<CLumivexCtrl>,
                      public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
                      public ILumivex {
 public:
+    // The window: dialog 109 with its hosted items.
+    using CompositeControl = CAxDialogImpl<CLumivexCtrl>;
+    static constexpr WORD IDD = LUMIVEX_DIALOG_ID;
+    // The toolkit's levels: tree, dialog frame, base.
+    using Tree = CvqFDT_TreeActiveXImpl<CLumivexCtrl>;
+    using Frame = CvqFDT_BaseActiveXImplEx<CLumivexCtrl>;
     using Toolkit = CvqFDT_BaseActiveXImpl<CLumivexCtrl>;
     using FdtInit = CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>;
 
@@ -62,16 +71,28 @@ public:
         return Toolkit::Invoke(id, riid, lcid, flags, params, result, exception, argumentError);
     }
 
-    // ---- What the toolkit calls on the control (the frame level fills these) --------------------------
-    HRESULT InitializeControls();
-    HRESULT SetDialogType(LONG type);
-    HRESULT SetInstanceDataSetOnStatusBar(LONG pane, LONG value);
-    HRESULT GetDlgControl(int id, REFIID riid, void** control);
+    // ---- Window and messages ----------------------------------------------------------------------------
+    BEGIN_MSG_MAP(CLumivexCtrl)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        COMMAND_ID_HANDLER(IDC_BTN_CLOSE, OnCancel)
+        NOTIFY_HANDLER(IDC_TREE, TVN_SELCHANGEDW, OnTreeTab)
+        CHAIN_MSG_MAP(Tree)
+    END_MSG_MAP()
+    // The dialog window in the parent (made once; the frame level shows it and sets up the status bar).
+    HWND Create(HWND parent, LPARAM initParam = 0) { return Frame::Create(parent, initParam); }
+    BOOL DestroyWindow() { return CompositeControl::DestroyWindow(); }
+    // The hosted control of a dialog item.
+    using CompositeControl::GetDlgControl;
+    // The status-bar items of dialog 109.
+    static const UINT* GetStatusBarMap(UINT* count);
+
+    // ---- What the toolkit calls on the control ---------------------------------------------------------
+    HRESULT SetDialogType(LONG type) override;
     HRESULT GetAllParamsFromDataSet();
     HRESULT Apply();
-    // The frame's record of what an apply wrote (read by PrepareToRelease).
-    BYTE m_bDataSetChanged = 0;
-    BYTE m_bDeviceChanged = 0;
+    // Tree texts after a language change, and the help file of F1 (filled by the translation area).
+    virtual HRESULT UpdateOnLanguageChanged();
+    virtual HRESULT TranslateHelpFile(BSTR* file);
 
     // ---- Document intake ---------------------------------------------------------------------------
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
@@ -160,17 +181,8 @@ public:
     // MenuDisplay: a menu that only wraps one sub-menu shows the sub-menu. S_OK when replaced.
     HRESULT CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXMLDOMNode** shown);
     // The shown group id of the tree level (-1: none).
-    LONG ShownGroupId() const { return ShownGroupIdOf<const CLumivexCtrl, const LONG>(*this); }
-    void SetShownGroupId(LONG id) { ShownGroupIdOf<CLumivexCtrl, LONG>(*this) = id; }
-    template <class Self, class Id>
-    static Id& ShownGroupIdOf(Self& self)
-    {
-        if constexpr (requires { self.m_lShownGroupId; })
-            return self.m_lShownGroupId;
-        else
-            return self.m_lShownGroupIdWithoutTreeLevel;
-    }
-    LONG m_lShownGroupIdWithoutTreeLevel = -1;
+    LONG ShownGroupId() const { return m_lShownGroupId; }
+    void SetShownGroupId(LONG id) { m_lShownGroupId = id; }
     // Operations of later areas that the pipeline calls (PipelineSeams.cpp says which area fills each).
     virtual HRESULT InitParMapFromNode(IXMLDOMNode* page);
     virtual HRESULT InitializeGroupControls(IXMLDOMNode* page);
@@ -203,9 +215,10 @@ public:
     LRESULT OnInitDialog(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     // The windows of OnInitDialog in the dialog window; E_NOINTERFACE without a browser.
     HRESULT InitDialogWindows(HWND dialog);
-    // The control's ActiveX_Initialize: buttons, the toolkit's start, status items, the first tree
-    // build, the browser and the online start. It becomes the override of the toolkit's operation
-    // once the control stands on the tree level (today's tests of the base level call the toolkit's).
+    // The control's ActiveX_Initialize: buttons, the base level's start (the tree level's would ask the
+    // browser item for a parameter display), status items, the first tree build, the browser and the
+    // online start.
+    HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override { return RunActiveXInitialize(dtm, ok); }
     HRESULT RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok);
     // Operations of later areas that start-up calls (PipelineSeams.cpp).
     virtual HRESULT InitAdditionalStatusbarItems();
@@ -229,16 +242,7 @@ public:
     // The module's file, which "res://" URLs of its resources name.
     virtual std::wstring ModuleFilePath() const;
     // The base page is loaded and the control is the browser's UI handler (the tree level's flag).
-    bool IsBasePageReady() const { return ViewReadyOf<const CLumivexCtrl, const BYTE>(*this) != 0; }
-    template <class Self, class Flag>
-    static Flag& ViewReadyOf(Self& self)
-    {
-        if constexpr (requires { self.m_bViewReady; })
-            return self.m_bViewReady;
-        else
-            return self.m_bViewReadyWithoutTreeLevel;
-    }
-    BYTE m_bViewReadyWithoutTreeLevel = 0;
+    bool IsBasePageReady() const { return m_bViewReady != 0; }
     bool m_bBasePageRequested = false;
     bool m_bReleasing = false;
     CComBSTR m_bstrBasePageUrl;
@@ -290,7 +294,6 @@ protected:
     CComPtr<IXMLDOMDocument2> m_spMenuDocument;
     CComBSTR m_bstrMenuDocument;
     CComBSTR m_bstrPreviousDocument;
-    HTREEITEM m_hTreeRoot = nullptr;
     CComBSTR m_bstrShownNodePath;
     ValueRangeTable m_mapValueRanges;
 

@@ -89,3 +89,15 @@ HRESULT CLumivexCtrl::SetOnlineParameterStatus()
     // The online-state area enables the parameters that the connected device offers.
     return S_OK;
 }
+
+HRESULT CLumivexCtrl::UpdateOnLanguageChanged()
+{
+    // The translation area renews the tree texts and the shown page in the new language.
+    return S_OK;
+}
+
+HRESULT CLumivexCtrl::TranslateHelpFile(BSTR*)
+{
+    // The translation area looks the help file up through the DTM; until then the name stays as given.
+    return S_OK;
+}

@@ -225,7 +225,7 @@ HRESULT CLumivexCtrl::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
 HRESULT CLumivexCtrl::SetDialogType(LONG type)
 {
     const LONG previous = GetDialogType();
-    RETURN_IF_FAILED(Toolkit::SetDialogType(type));
+    RETURN_IF_FAILED(Tree::SetDialogType(type));
     if (previous != VQFDT_DLG_ONLINE || type == VQFDT_DLG_ONLINE || GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY)
         return S_OK;
     CComPtr<IvqFdtEddServices> services;
@@ -306,7 +306,7 @@ void CLumivexCtrl::OnDocumentCompleteExplorer1(IDispatch* frame, VARIANT* url)
     }
     if (IsBasePageReady() || CComBSTR(urlText.bstrVal) != m_bstrBasePageUrl)
         return;
-    ViewReadyOf<CLumivexCtrl, BYTE>(*this) = 1;
+    m_bViewReady = 1;
     CComPtr<IDispatch> dispatch;
     m_spWebBrowser->get_Document(&dispatch);
     CComQIPtr<IHTMLDocument2> document(dispatch);

@@ -1,6 +1,6 @@
 #pragma once
 // The control with its not-yet-built areas replaced by recorders, and a fixture that gives it a schema
-// folder and, on request, the DTM simulator as its DTM.
+// folder and, on request, the DTM simulator as its DTM (with the tree and the browser that Init asks for).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +13,9 @@
 #include "platform/apartment/Apartment.h"
 #include "platform/apartment/ApartmentClock.h"
 #include "platform/apartment/VirtualClock.h"
+#include "platform/browser/BrowserStandIn.h"
 #include "platform/com/ComObject.h"
+#include "platform/win/WindowStyles.h"
 
 inline std::string SourcePath(const std::string& relative)
 {
@@ -77,6 +79,8 @@ protected:
     }
     void TearDown() override
     {
+        if (windows)
+            ::DestroyWindow(windows);
         control.Release();
         simulator.Release();
         apartment.reset();
@@ -99,9 +103,28 @@ protected:
     }
     void ConnectSimulator()
     {
+        GiveWindows();
         VARIANT_BOOL ok = VARIANT_FALSE;
         ASSERT_EQ(control->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(simulator.p), &ok), S_OK);
         ASSERT_TRUE(ok);
+    }
+
+    // Init builds the tree into the control's tree window and takes the hosted browser, as in the dialog.
+    // A test that makes a new control gives it new windows.
+    void GiveWindows()
+    {
+        if (windows)
+            ::DestroyWindow(windows);
+        windows = ::CreateWindowEx(0, L"Static", L"", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(windows, nullptr);
+        control->m_hWndTree = ::CreateWindowEx(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 300, windows,
+                                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(IDC_TREE)), nullptr,
+                                               nullptr);
+        ASSERT_NE(control->m_hWndTree, nullptr);
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(CreateWebBrowser(nullptr, &made), S_OK);
+        control->m_spWebBrowser = CComQIPtr<IWebBrowser2>(made);
+        ASSERT_TRUE(control->m_spWebBrowser);
     }
 
     HRESULT Hold(const std::wstring& text) { return control->SetDisplay(CComBSTR(text.c_str())); }
@@ -160,5 +183,6 @@ protected:
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<Apartment> apartment;
     CComPtr<PageTestControl> control;
+    HWND windows = nullptr;
     CComPtr<DtmSimulator> simulator;
 };
