@@ -57,7 +57,8 @@ constexpr const wchar_t* kPlainPage =
     L"<ITEM><CHART ID=\"15\"><MEMBER><SOURCE ID=\"16\"><MEMBER><VALUE value_object=\"17\"><VARIABLE ID=\"17\"/>"
     L"</VALUE></MEMBER></SOURCE></MEMBER></CHART></ITEM></TD>"
     L"<TD Column=\"2\" Row=\"1\"><ITEM><GUI_ELEMENT ID=\"12\" guitype=\"Group\"><ITEM><VARIABLE ID=\"6\"/></ITEM>"
-    L"</GUI_ELEMENT></ITEM><ITEM><and ID=\"50\"><text ID=\"51\"/></and></ITEM><COLUMNBREAK/></TD></TR></MENU>";
+    L"</GUI_ELEMENT></ITEM><ITEM><and ID=\"50\"><text ID=\"51\"/></and></ITEM>"
+    L"<ITEM><child ID=\"52\"><self ID=\"53\"/></child></ITEM><COLUMNBREAK/></TD></TR></MENU>";
 
 // The same page with a namespace declared that no name uses.
 std::wstring WithUnusedNamespace(const wchar_t* text)
@@ -113,6 +114,9 @@ TEST(QueryNamesTest, DocumentWithoutNamespacesAnswersAsOneWithThem)
         {L"//VARIABLE[@ID=6]", L"ancestor-or-self::*"},
         {L"", L"//and"},
         {L"", L"//and/text"},
+        {L"", L"//child/self"},
+        {L"", L"//child[self]"},
+        {L"//self", L"ancestor(child)"},
         {L"", L"//p:x"},
         {L"", L"//p:*"},
         {L"", L"//p:x/@q:a"},
@@ -137,6 +141,10 @@ TEST(QueryNamesTest, DocumentWithoutNamespacesAnswersAsOneWithThem)
         std::string label = WideToUtf8(std::wstring_view(c.query)) + " from '" + WideToUtf8(std::wstring_view(c.start)) + "'";
         EXPECT_EQ(Answers(starts[1], c.query), Answers(starts[0], c.query)) << label;
     }
+    // Names that XPath also reads as axes, node types or operators are still names here.
+    for (const wchar_t* one : {L"//child/self", L"//and/text", L"//child[self]", L"//p:x/@q:a"})
+        EXPECT_EQ(1u, Answers(plain, one).size()) << WideToUtf8(std::wstring_view(one));
+    EXPECT_EQ(5u, Answers(plain, L"//VARIABLE").size());
     EXPECT_EQ(4u, Answers(plain, L"//VARIABLE[@ID = 7] | //VARIABLE[@ID = 31] | //p:x | //and").size());
 }
 
