@@ -14,15 +14,6 @@ namespace {
 
 constexpr const wchar_t* kMenuDisplayPage = L"Page";
 
-template <class C>
-HWND DialogWindowOf(const C& control)
-{
-    if constexpr (requires { control.m_hWnd; })
-        return control.m_hWnd;
-    else
-        return nullptr;
-}
-
 }  // namespace
 
 HRESULT CLumivexCtrl::DisplayNewGroup(ULONG groupId)
@@ -59,7 +50,7 @@ HRESULT CLumivexCtrl::DisplayNewGroup(ULONG groupId)
 
     if (previousGroup != static_cast<LONG>(groupId) && previousGroup != static_cast<LONG>(shownId) &&
         m_nMethodTimer != 0) {
-        if (HWND dialog = DialogWindowOf(*this))
+        if (HWND dialog = m_hWnd)
             ::KillTimer(dialog, m_nMethodTimer);
         m_nMethodTimer = 0;
         m_nMethodRepeats = 0;

@@ -74,6 +74,7 @@ public:
     // ---- Window and messages ----------------------------------------------------------------------------
     BEGIN_MSG_MAP(CLumivexCtrl)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         COMMAND_ID_HANDLER(IDC_BTN_CLOSE, OnCancel)
         NOTIFY_HANDLER(IDC_TREE, TVN_SELCHANGEDW, OnTreeTab)
         CHAIN_MSG_MAP(Tree)
@@ -215,6 +216,11 @@ public:
     LRESULT OnInitDialog(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     // The windows of OnInitDialog in the dialog window; E_NOINTERFACE without a browser.
     HRESULT InitDialogWindows(HWND dialog);
+    // WM_DESTROY of the dialog: the browser goes with its window (a browser held past it would keep the
+    // page's UI handler, this control, alive); left unhandled for the chained maps.
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    // Disconnects the browser's events and lets go of the browser and its page; forgets the windows.
+    void ReleaseBrowser();
     // The control's ActiveX_Initialize: buttons, the base level's start (the tree level's would ask the
     // browser item for a parameter display), status items, the first tree build, the browser and the
     // online start.

@@ -131,49 +131,12 @@ HRESULT FindFirstMenusNamed(IXMLDOMDocument2* document, const std::vector<std::w
     });
 }
 
-// The toolkit's tree level, reached through the control once it stands on that level (through its table,
-// so a replacement runs); until then the tree operations are the level's own and no view is ready.
-constexpr WORD kTreeControlId = 1200;
-
-template <class Control>
-HTREEITEM ToolkitInsertTreeItem(Control& control, HWND tree, HTREEITEM parent, LPCWSTR path, LPARAM data,
-                                HTREEITEM after)
-{
-    if constexpr (requires { control.InsertTreeItem(tree, parent, path, data, after); })
-        return control.InsertTreeItem(tree, parent, path, data, after);
-    else
-        return CvqFDT_TreeItems::InsertTreeItem(tree, parent, path, data, after);
-}
-
-template <class Control>
-HTREEITEM ToolkitFindTreeItem(Control& control, HWND tree, HTREEITEM parent, LPCWSTR text)
-{
-    if constexpr (requires { control.FindTreeItem(tree, parent, text); })
-        return control.FindTreeItem(tree, parent, text);
-    else
-        return CvqFDT_TreeItems::FindTreeItem(tree, parent, text);
-}
-
-template <class Control>
-WORD ToolkitTreeId(Control& control)
-{
-    if constexpr (requires { control.GetTreeId(); })
-        return control.GetTreeId();
-    else
-        return kTreeControlId;
-}
-
 // The toolkit's selection handler; answers whether the view is ready (before, nothing is shown).
-template <class Control>
-bool ToolkitTreeSelection(Control& control, int controlId, LPNMHDR header, BOOL& shown)
+bool ToolkitTreeSelection(CLumivexCtrl& control, int controlId, LPNMHDR header, BOOL& shown)
 {
     shown = FALSE;
-    if constexpr (requires { control.IsViewReady(); }) {
-        control.CvqFDT_TreeActiveXImpl<Control>::OnTreeTab(controlId, header, shown);
-        return control.IsViewReady();
-    } else {
-        return false;
-    }
+    control.CLumivexCtrl::Tree::OnTreeTab(controlId, header, shown);
+    return control.IsViewReady();
 }
 
 HTREEITEM NextItem(HWND tree, HTREEITEM item, WPARAM relation)
@@ -411,13 +374,13 @@ HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path
     }
     HTREEITEM item = nullptr;
     if (path.empty()) {
-        item = ToolkitInsertTreeItem(*this, tree, nullptr, label.c_str(), data, after);
+        item = InsertTreeItem(tree, nullptr, label.c_str(), data, after);
     } else if (reached) {
         // The path up to here resolves to the item kept for it; the rest starts below that item.
         const std::wstring rest = reached->second + label;
-        item = ToolkitInsertTreeItem(*this, tree, reached->first, rest.c_str(), data, after);
+        item = InsertTreeItem(tree, reached->first, rest.c_str(), data, after);
     } else {
-        item = ToolkitInsertTreeItem(*this, tree, nullptr, (path + label).c_str(), data, after);
+        item = InsertTreeItem(tree, nullptr, (path + label).c_str(), data, after);
     }
     if (state && item) {
         state->IndexItem(item, data);
@@ -556,7 +519,7 @@ HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMD
         RETURN_IF_FAILED(GetXMLNodeBSTR(&label, visited->node, CComBSTR(L"@label")));
         const std::wstring text = WithoutAmpersands(label);
         HTREEITEM parent = NextItem(tree, visited->item, TVGN_PARENT);
-        HTREEITEM sameText = ToolkitFindTreeItem(*this, tree, parent, text.c_str());
+        HTREEITEM sameText = FindTreeItem(tree, parent, text.c_str());
         if (sameText != nullptr && sameText != visited->item) {
             // The earlier item with the same label wins.
             ::SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(visited->item));
@@ -663,7 +626,7 @@ bool CLumivexCtrl::RunTreeSelectionHandler()
 {
     NMHDR header{};
     header.hwndFrom = m_hWndTree;
-    header.idFrom = ToolkitTreeId(*this);
+    header.idFrom = GetTreeId();
     header.code = TVN_SELCHANGEDW;
     BOOL shown = FALSE;
     const bool viewReady = ToolkitTreeSelection(*this, static_cast<int>(header.idFrom), m_hWndTree ? &header : nullptr, shown);

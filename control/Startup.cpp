@@ -39,15 +39,6 @@ constexpr const wchar_t* kFunctionMainOperation = L"MainOperation";
 constexpr const wchar_t* kFunctionMenuDisplay = L"MenuDisplay";
 constexpr const wchar_t* kOnlineDialogGuiType = L"OnlineDialog";
 
-template <class C>
-HWND DialogOf(const C& control)
-{
-    if constexpr (requires { control.m_hWnd; })
-        return control.m_hWnd;
-    else
-        return nullptr;
-}
-
 struct ItemSearch {
     int id;
     HWND found;
@@ -104,7 +95,31 @@ private:
 LRESULT CLumivexCtrl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     handled = FALSE;
-    return InitDialogWindows(DialogOf(*this));
+    return InitDialogWindows(m_hWnd);
+}
+
+LRESULT CLumivexCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    ReleaseBrowser();
+    return 0;
+}
+
+void CLumivexCtrl::ReleaseBrowser()
+{
+    if (m_spWebBrowser && m_dwBrowserEventCookie != 0) {
+        CComQIPtr<IConnectionPointContainer> container(m_spWebBrowser);
+        CComPtr<IConnectionPoint> point;
+        if (container && SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point)
+            point->Unadvise(m_dwBrowserEventCookie);
+    }
+    m_dwBrowserEventCookie = 0;
+    m_spHTMLDocument.Release();
+    m_spWebBrowser.Release();
+    m_hWndBrowserHost = nullptr;
+    m_hWndTree = nullptr;
+    m_hWndToolbar = nullptr;
+    m_hWndDialogWindow = nullptr;
 }
 
 HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
@@ -189,7 +204,7 @@ HRESULT CLumivexCtrl::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
     for (int id : kControlIdTable)
         RETURN_HR_IF(E_UNEXPECTED, id == 0);
     ChooseDialogType();
-    HWND dialog = m_hWndDialogWindow ? m_hWndDialogWindow : DialogOf(*this);
+    HWND dialog = m_hWndDialogWindow ? m_hWndDialogWindow : m_hWnd;
     for (int id : {IDOK, IDCANCEL, static_cast<int>(VQFDT_BUTTON_ID_APPLY)}) {
         if (HWND button = dialog ? ::GetDlgItem(dialog, id) : nullptr)
             ::ShowWindow(button, SW_SHOW);
@@ -241,7 +256,7 @@ HRESULT CLumivexCtrl::AttachWebBrowser()
         return S_OK;
     HWND host = m_hWndBrowserHost;
     if (host == nullptr) {
-        HWND dialog = DialogOf(*this);
+        HWND dialog = m_hWnd;
         RETURN_HR_IF(E_NOINTERFACE, dialog == nullptr);
         // The browser host sits in the splitter, below the dialog.
         ItemSearch search{kBrowserHostId, nullptr};

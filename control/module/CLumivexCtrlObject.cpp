@@ -36,25 +36,6 @@ HRESULT ArgumentAs(DISPPARAMS* params, UINT position, VARTYPE type, CComVariant*
     return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
 }
 
-// The toolkit's dialog frame gives the control its window; a class stack without it has none.
-template <class C>
-HWND CreateDialogOf(C& control, HWND parent)
-{
-    if constexpr (requires { control.Create(parent); })
-        return control.Create(parent);
-    else
-        return nullptr;
-}
-
-template <class C>
-HWND DialogOf(const C& control)
-{
-    if constexpr (requires { control.m_hWnd; })
-        return control.m_hWnd;
-    else
-        return nullptr;
-}
-
 }  // namespace
 
 CComPtr<CLumivexCtrlObject> MakeLumivexCtrlObject()
@@ -274,7 +255,7 @@ void CLumivexCtrlObject::SetExtentHimetric(ULONG cx, ULONG cy)
     m_extentDirty = true;
 }
 
-HWND CLumivexCtrlObject::ControlWindow() const { return DialogOf(static_cast<const CLumivexCtrl&>(*this)); }
+HWND CLumivexCtrlObject::ControlWindow() const { return m_hWnd; }
 
 HRESULT CLumivexCtrlObject::SetClientSite(IOleClientSite* site)
 {
@@ -314,7 +295,8 @@ HRESULT CLumivexCtrlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG,
     HWND window = ControlWindow();
     if (!window) {
         RETURN_HR_IF(E_INVALIDARG, parent == nullptr);
-        window = CreateDialogOf(static_cast<CLumivexCtrl&>(*this), parent);
+        // The toolkit's dialog frame makes dialog 109 in the parent.
+        window = Create(parent);
         RETURN_HR_IF(E_FAIL, window == nullptr);
     }
     if (position)

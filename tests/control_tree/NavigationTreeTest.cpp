@@ -207,8 +207,6 @@ protected:
     void SetUp() override
     {
         TreeTest::SetUp();
-        if (!kStandsOnTreeLevel<CLumivexCtrl>)
-            GTEST_SKIP() << "the control does not stand on the toolkit's tree level yet";
         m_control->SetViewReady(true);
     }
     HTREEITEM Insert(const wchar_t* path, LPARAM data)

@@ -21,11 +21,6 @@ inline std::string TreeSourcePath(const std::string& relative)
 
 inline std::wstring TreeWide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// Whether the control stands on the toolkit's tree level (view-ready flag, shown group, selection handler);
-// the selection tests need it.
-template <class C>
-constexpr bool kStandsOnTreeLevel = requires(C& control) { control.IsViewReady(); };
-
 class TreeTestControl : public CLumivexCtrl {
 public:
     static CComPtr<TreeTestControl> Make() { return CComPtr<TreeTestControl>(new TreeTestControl()); }
@@ -33,7 +28,7 @@ public:
     HRESULT DisplayNewGroup(ULONG id) override
     {
         calls.push_back(L"DisplayNewGroup " + std::to_wstring(id));
-        SetShown(*this, static_cast<LONG>(id));
+        m_lShownGroupId = static_cast<LONG>(id);
         // The page is shown with no DTM operation pending.
         if (!operationPending)
             m_bShowingPage = false;
@@ -49,24 +44,7 @@ public:
     bool IsOperationPending() const override { return operationPending; }
 
     void SetApplicationIdForTest(LONG id) { m_lApplicationId = id; }
-    template <class Self = TreeTestControl>
-    void SetViewReady(bool ready)
-    {
-        if constexpr (requires(Self& self) { self.m_bViewReady; })
-            static_cast<Self&>(*this).m_bViewReady = ready ? 1 : 0;
-    }
-    template <class Self = TreeTestControl>
-    void SetTreeIds()
-    {
-        if constexpr (requires(Self& self) { self.SetControlIds(1200, 3002, 1, 2, 102, 9); })
-            static_cast<Self&>(*this).SetControlIds(1200, 3002, 1, 2, 102, 9);
-    }
-    template <class Self>
-    static void SetShown(Self& self, LONG id)
-    {
-        if constexpr (requires { self.m_lShownGroupId; })
-            self.m_lShownGroupId = id;
-    }
+    void SetViewReady(bool ready) { m_bViewReady = ready ? 1 : 0; }
 
     std::vector<std::wstring> calls;
     bool operationPending = false;
@@ -80,7 +58,6 @@ protected:
     {
         SetApartmentClock(m_clock);
         m_apartment = Apartment::Current();
-        m_control->SetTreeIds();
         ASSERT_EQ(m_control->InitializeSchemaCache(CComBSTR(TreeWide(TreeSourcePath("peers/frame/schemas")).c_str())),
                   S_OK);
         RegisterNotifierClass();

@@ -139,8 +139,6 @@ TEST_F(HostTest, RenderWritesEveryPageOfASampleDevice)
     const std::string registry = ReadAll(out / "registry.txt");
     EXPECT_NE(std::string::npos, registry.find("lumivex-registry 1"));
     EXPECT_NE(std::string::npos, registry.find("VarnhelLumivex.LumivexCtrl"));
-    if (run.exitCode != 0 && run.output.find("activating the control in place failed") != std::string::npos)
-        GTEST_SKIP() << "the control has no window of its own yet: " << run.output;
     ASSERT_EQ(0, run.exitCode) << run.output;
 
     const std::string tree = ReadAll(out / "tree.txt");
