@@ -25,6 +25,7 @@
 #include "SValueRange.h"
 #include "LumivexDialog.h"
 #include "platform/atl/AxDialogImpl.h"
+#include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
 #include "platform/browser/MsHtml.h"
 #include "platform/com/ComPtr.h"
@@ -35,6 +36,7 @@
 class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CvqFDT_TreeActiveXImpl<CLumivexCtrl>,
                      public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
+                     public CDialogResize<CLumivexCtrl>,
                      public ILumivex {
 public:
     // The window: dialog 109 with its hosted items.
@@ -78,7 +80,27 @@ public:
         COMMAND_ID_HANDLER(IDC_BTN_CLOSE, OnCancel)
         NOTIFY_HANDLER(IDC_TREE, TVN_SELCHANGEDW, OnTreeTab)
         CHAIN_MSG_MAP(Tree)
+        CHAIN_MSG_MAP(CDialogResize<CLumivexCtrl>)
     END_MSG_MAP()
+    // How the items follow a change of the dialog's size (the toolbar keeps its first size).
+    BEGIN_DLGRESIZE_MAP(CLumivexCtrl)
+        DLGRESIZE_CONTROL(IDC_SPLITTER, DLSZ_SIZE_X | DLSZ_SIZE_Y)
+        DLGRESIZE_CONTROL(IDC_FDTPARAMIDENTCTRL1, DLSZ_SIZE_X)
+        DLGRESIZE_CONTROL(IDOK, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDCANCEL, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_CLOSE, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(VQFDT_BUTTON_ID_APPLY, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_HELP, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_OPTION1, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_OPTION1 + 1, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_OPTION1 + 2, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_OPTION1 + 3, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_OPTION1 + 4, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_OPTION1 + 5, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_OPTION1 + 6, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_FDTSTATUSBARCTRL1, DLSZ_SIZE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_BTN_RECONNECT, DLSZ_MOVE_Y)
+    END_DLGRESIZE_MAP()
     // The dialog window in the parent (made once; the frame level shows it and sets up the status bar).
     HWND Create(HWND parent, LPARAM initParam = 0) { return Frame::Create(parent, initParam); }
     BOOL DestroyWindow() { return CompositeControl::DestroyWindow(); }

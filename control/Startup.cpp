@@ -195,6 +195,9 @@ HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
         }
     }
     ConnectBrowserEvents();
+    // The resize map works on the control's own dialog.
+    if (dialog == m_hWnd)
+        DlgResize_Init(false, true, WS_CLIPCHILDREN);
     FixKB92905Bug(dialog);
     return S_OK;
 }

@@ -6,6 +6,7 @@
 
 #include "control/LumivexCtrl.h"
 #include "peers/controls/PeerControlClasses.h"
+#include "peers/controls/StatusBarControl.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowMessages.h"
@@ -199,6 +200,81 @@ TEST(DialogWindowsTest, InitDialogBuildsTheWindowsAndLoadsTheBasePage)
     EXPECT_TRUE(entered);
 
     ::DestroyWindow(dialog);
+    ::DestroyWindow(parent);
+    PumpAll();
+    RevokeBrowserModule(control->ModuleFilePath());
+}
+
+TEST(DialogWindowsTest, TheControlsOwnDialogStandsOnTheToolkitsFrameAndTree)
+{
+    RegisterPeerControlClasses();
+    RegisterWebBrowserClass();
+    AtlAxSetUrlControlFactory([](LPCOLESTR url, IUnknown** control) { return CreateWebBrowser(url, control); });
+    RegisterLumivexDialogResources(AtlGetResourceInstance());
+    CComPtr<StartupControl> control = StartupControl::Make();
+    RegisterBrowserModule(control->ModuleFilePath(), LumivexResourceModule());
+    EXPECT_EQ(IDC_TREE, control->GetTreeId());
+    HWND parent = ::CreateWindowEx(0, L"Static", L"host", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = control->Create(parent);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(dialog, control->m_hWnd);
+    EXPECT_EQ(nullptr, control->Create(parent));  // one window per control
+
+    // WM_INITDIALOG reached the control through its map; the tree level finds the tree inside the splitter.
+    ASSERT_NE(nullptr, control->m_hWndTree);
+    EXPECT_EQ(control->m_hWndTree, control->GetTreeWindow());
+    EXPECT_TRUE(control->IsBrowserAttached());
+
+    // The control's dialog type reaches the frame's status bar.
+    CComPtr<IUnknown> hosted;
+    ASSERT_EQ(S_OK, control->GetDlgControl(IDC_FDTSTATUSBARCTRL1, IID_IUnknown, reinterpret_cast<void**>(&hosted)));
+    CComPtr<StatusBarControl> statusBar = StatusBarControl::FromUnknown(hosted);
+    ASSERT_TRUE(statusBar);
+    const struct {
+        LONG type;
+        LONG pane;
+    } panes[] = {{VQFDT_DLG_OFFLINE, 1}, {VQFDT_DLG_ONLINE, 4}, {VQFDT_DLG_MIXED, 5}};
+    for (const auto& c : panes) {
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(S_OK, control->SetDialogType(c.type));
+        EXPECT_EQ(c.pane, statusBar->PaneValue(VQFDT_PANE_DIALOG_TYPE));
+    }
+
+    // A larger dialog widens the splitter and moves the buttons with its corner.
+    RECT dialogBefore{};
+    RECT splitterBefore{};
+    RECT okBefore{};
+    ::GetWindowRect(dialog, &dialogBefore);
+    ::GetWindowRect(::GetDlgItem(dialog, IDC_SPLITTER), &splitterBefore);
+    ::GetWindowRect(::GetDlgItem(dialog, IDOK), &okBefore);
+    constexpr int kWider = 100;
+    constexpr int kTaller = 50;
+    ::SetWindowPos(dialog, nullptr, 0, 0, dialogBefore.right - dialogBefore.left + kWider,
+                   dialogBefore.bottom - dialogBefore.top + kTaller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT splitterAfter{};
+    RECT okAfter{};
+    ::GetWindowRect(::GetDlgItem(dialog, IDC_SPLITTER), &splitterAfter);
+    ::GetWindowRect(::GetDlgItem(dialog, IDOK), &okAfter);
+    EXPECT_EQ(splitterBefore.right - splitterBefore.left + kWider, splitterAfter.right - splitterAfter.left);
+    EXPECT_EQ(splitterBefore.bottom - splitterBefore.top + kTaller, splitterAfter.bottom - splitterAfter.top);
+    EXPECT_EQ(okBefore.left + kWider, okAfter.left);
+    EXPECT_EQ(okBefore.top + kTaller, okAfter.top);
+    EXPECT_EQ(okBefore.right - okBefore.left, okAfter.right - okAfter.left);
+
+    PumpAll();
+    EXPECT_TRUE(control->IsBasePageReady());
+    EXPECT_EQ(1, control->selections);
+
+    // Close asks for the close request as Cancel does, after the click.
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTN_CLOSE, BN_CLICKED), 0);
+    MSG posted{};
+    EXPECT_TRUE(::PeekMessage(&posted, dialog, WM_VQFDT_CLOSE, WM_VQFDT_CLOSE, PM_REMOVE));
+
+    // The browser goes with the window.
+    control->DestroyWindow();
+    EXPECT_EQ(nullptr, control->m_hWnd);
+    EXPECT_FALSE(control->IsBrowserAttached());
+    EXPECT_EQ(nullptr, control->m_hWndTree);
     ::DestroyWindow(parent);
     PumpAll();
     RevokeBrowserModule(control->ModuleFilePath());
