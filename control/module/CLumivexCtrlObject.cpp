@@ -350,5 +350,9 @@ HRESULT CLumivexCtrlObject::TranslateAccelerator(LPMSG msg)
 {
     RETURN_HR_IF(E_POINTER, msg == nullptr);
     CComQIPtr<IOleInPlaceActiveObject> browser(m_spWebBrowser);
-    return browser ? browser->TranslateAccelerator(msg) : S_FALSE;
+    if (browser && browser->TranslateAccelerator(msg) == S_OK)
+        return S_OK;
+    // The rest is the dialog frame's: Escape, Return, the tab order and the default button.
+    HRESULT result = S_OK;
+    return PreTranslateAccelerator(msg, result) ? S_OK : S_FALSE;
 }

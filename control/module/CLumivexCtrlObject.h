@@ -45,7 +45,8 @@ public:
     HRESULT UIDeactivate() override { return S_OK; }
     HRESULT SetObjectRects(LPCRECT position, LPCRECT clip) override;
     HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
-    // IOleInPlaceActiveObject: a key that the page's focused field uses goes to the browser.
+    // IOleInPlaceActiveObject: a key that the page's focused field uses goes to the browser, any other
+    // to the dialog frame.
     // (OnFrameWindowActivate, OnDocWindowActivate and EnableModeless have the UI handler's answers.)
     HRESULT TranslateAccelerator(LPMSG msg) override;
     // IOleControl

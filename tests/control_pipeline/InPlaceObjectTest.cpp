@@ -1,0 +1,91 @@
+// The control as the module hands it out, activated in place in a host window.
+#include <gtest/gtest.h>
+
+#include "control/module/CLumivexCtrlObject.h"
+#include "peers/controls/PeerControlClasses.h"
+#include "platform/apartment/Apartment.h"
+#include "platform/atl/AxWindow.h"
+#include "platform/browser/BrowserStandIn.h"
+#include "platform/win/WinUser.h"
+#include "platform/win/WindowMessages.h"
+#include "platform/win/WindowStyles.h"
+#include "resources/LumivexResources.h"
+
+namespace {
+
+class InPlaceObjectTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterPeerControlClasses();
+        RegisterWebBrowserClass();
+        AtlAxWinInit();
+        AtlAxSetUrlControlFactory([](LPCOLESTR url, IUnknown** control) { return CreateWebBrowser(url, control); });
+        RegisterLumivexDialogResources(AtlGetResourceInstance());
+        ASSERT_EQ(S_OK, CLumivexCtrlObject::CreateInstance(nullptr, __uuidof(IOleObject),
+                                                            reinterpret_cast<void**>(&object)));
+        parent = ::CreateWindowEx(0, L"Static", L"host", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        RECT position{0, 0, 780, 560};
+        ASSERT_EQ(S_OK, object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, parent, &position));
+        CComQIPtr<IOleWindow> window(object);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(S_OK, window->GetWindow(&dialog));
+    }
+    void TearDown() override
+    {
+        if (object)
+            object->Close(0);
+        object.Release();
+        ::DestroyWindow(parent);
+        while (Apartment::Current()->PumpPending() > 0) {
+        }
+    }
+
+    bool CloseRequestPosted()
+    {
+        MSG posted{};
+        return ::PeekMessage(&posted, dialog, WM_VQFDT_CLOSE, WM_VQFDT_CLOSE, PM_REMOVE) != FALSE;
+    }
+
+    CComPtr<IOleObject> object;
+    HWND parent = nullptr;
+    HWND dialog = nullptr;
+};
+
+TEST_F(InPlaceObjectTest, ActivationMakesDialog109InTheHostWindowOnce)
+{
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(parent, ::GetParent(dialog));
+    EXPECT_NE(nullptr, ::GetDlgItem(dialog, IDC_FDTSTATUSBARCTRL1));
+    EXPECT_NE(nullptr, ::GetDlgItem(dialog, IDC_SPLITTER));
+    EXPECT_EQ(S_OK, object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, nullptr, 0, parent, nullptr));
+    CComQIPtr<IOleWindow> window(object);
+    HWND again = nullptr;
+    window->GetWindow(&again);
+    EXPECT_EQ(dialog, again);
+}
+
+TEST_F(InPlaceObjectTest, KeysThePageLeavesReachTheDialogFrame)
+{
+    CComQIPtr<IOleInPlaceActiveObject> active(object);
+    ASSERT_TRUE(active);
+    MSG escape{dialog, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_EQ(S_OK, active->TranslateAccelerator(&escape));
+    EXPECT_TRUE(CloseRequestPosted());
+    MSG paint{dialog, WM_PAINT, 0, 0, 0, {}};
+    EXPECT_EQ(S_FALSE, active->TranslateAccelerator(&paint));
+    EXPECT_FALSE(CloseRequestPosted());
+    EXPECT_EQ(E_POINTER, active->TranslateAccelerator(nullptr));
+}
+
+TEST_F(InPlaceObjectTest, DeactivationEndsTheWindow)
+{
+    CComQIPtr<IOleInPlaceObject> inPlace(object);
+    ASSERT_TRUE(inPlace);
+    EXPECT_EQ(S_OK, inPlace->InPlaceDeactivate());
+    EXPECT_FALSE(::IsWindow(dialog));
+    HWND none = nullptr;
+    EXPECT_EQ(E_FAIL, inPlace->GetWindow(&none));
+}
+
+}  // namespace
