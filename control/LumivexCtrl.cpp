@@ -112,7 +112,10 @@ HRESULT CLumivexCtrl::DisplayOptions()
 
 void CLumivexCtrl::ShowPageOnly()
 {
-    // The construction area hides the tree and gives the splitter's whole width to the page.
+    if (m_hWndTree)
+        ::ShowWindow(m_hWndTree, SW_HIDE);
+    if (m_wndSplitter.m_hWnd)
+        m_wndSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
 }
 
 // ---- Shared helpers ---------------------------------------------------------------------------------------

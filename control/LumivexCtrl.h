@@ -280,7 +280,7 @@ public:
     // The sink reaches the control through this, so a sink that outlives the control finds nobody.
     std::shared_ptr<CLumivexCtrl*> m_pBrowserEventTarget;
 
-    // ---- Windows and HTML view (filled by the construction and HTML-view areas) ------------------------
+    // ---- Windows and HTML view -------------------------------------------------------------------------
     // Hides the tree and lets the splitter show only the page (the MenuDisplay function).
     virtual void ShowPageOnly();
     // The hosted browser is attached (its IWebBrowser2 is held).
@@ -292,7 +292,7 @@ public:
     HRESULT DisplayNodeDocument(BSTR pageText);
     HRESULT TransformXMLDocumentToHTML(BSTR pageText, BSTR* html);
     static void FixKB92905Bug(HWND window);
-    // The hosted browser and its document (the construction area attaches the browser).
+    // The hosted browser (AttachWebBrowser) and its page's document.
     CComPtr<IWebBrowser2> m_spWebBrowser;
     CComPtr<IHTMLDocument2> m_spHTMLDocument;
     CComBSTR m_bstrPageText;

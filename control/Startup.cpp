@@ -215,10 +215,7 @@ HRESULT CLumivexCtrl::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
     if (HWND close = dialog ? ::GetDlgItem(dialog, IDC_BTN_CLOSE) : nullptr)
         ::ShowWindow(close, SW_HIDE);
     if (GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
-        if (m_hWndTree)
-            ::ShowWindow(m_hWndTree, SW_HIDE);
-        if (m_wndSplitter.m_hWnd)
-            m_wndSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
+        ShowPageOnly();
         DisplayOptions();
     }
     RETURN_IF_FAILED(Toolkit::ActiveX_Initialize(dtm, ok));

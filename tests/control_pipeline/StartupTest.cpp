@@ -265,6 +265,14 @@ TEST(DialogWindowsTest, TheControlsOwnDialogStandsOnTheToolkitsFrameAndTree)
     EXPECT_TRUE(control->IsBasePageReady());
     EXPECT_EQ(1, control->selections);
 
+    // MenuDisplay shows the page alone.
+    ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(SourcePath("peers/frame/schemas").c_str())));
+    control->SetApplication(LUMIVEX_FUNCTION_MENU_DISPLAY);
+    EXPECT_TRUE(::IsWindowVisible(control->m_hWndTree));
+    ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(L"<MENU ID=\"0\"/>")));
+    EXPECT_FALSE(::IsWindowVisible(control->m_hWndTree));
+    EXPECT_EQ(SPLIT_PANE_RIGHT, control->m_wndSplitter.GetSinglePaneMode());
+
     // Close asks for the close request as Cancel does, after the click.
     ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTN_CLOSE, BN_CLICKED), 0);
     MSG posted{};
