@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: until the host program exists, shows the value layer converting a few values.
+# The main job: renders a sample device with the host program (the value tool where no host was built).
 set -euo pipefail
 build=${1:-build}
 out=${2:-out/demo}
