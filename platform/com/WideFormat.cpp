@@ -94,30 +94,30 @@ bool ReadPlaceholder(const wchar_t*& c, va_list& args, Placeholder* placeholder)
     return true;
 }
 
-std::string NarrowSpec(const Placeholder& placeholder, const char* size, char conversion)
+std::string NarrowFormat(const Placeholder& placeholder, const char* size, char conversion)
 {
     // Appended piece by piece: GCC 12 at -O3 takes "." + std::to_string(...) for an overlapping copy.
-    std::string spec = "%";
-    spec += placeholder.flags;
+    std::string narrowFormat = "%";
+    narrowFormat += placeholder.flags;
     if (placeholder.width >= 0)
-        spec += std::to_string(placeholder.width);
+        narrowFormat += std::to_string(placeholder.width);
     if (placeholder.precision >= 0) {
-        spec += '.';
-        spec += std::to_string(placeholder.precision);
+        narrowFormat += '.';
+        narrowFormat += std::to_string(placeholder.precision);
     }
-    spec += size;
-    spec += conversion;
-    return spec;
+    narrowFormat += size;
+    narrowFormat += conversion;
+    return narrowFormat;
 }
 
 template <class Value>
-void AppendNarrow(std::wstring& out, const std::string& spec, Value value)
+void AppendNarrow(std::wstring& out, const std::string& narrowFormat, Value value)
 {
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const int length = std::snprintf(nullptr, 0, narrowFormat.c_str(), value);
     if (length <= 0)
         return;
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), spec.c_str(), value);
+    std::snprintf(text.data(), text.size(), narrowFormat.c_str(), value);
     text.resize(static_cast<size_t>(length));
     out.append(text.begin(), text.end());
 }
@@ -153,7 +153,7 @@ void AppendSigned(std::wstring& out, const Placeholder& placeholder, va_list& ar
         value = va_arg(args, int);
         break;
     }
-    AppendNarrow(out, NarrowSpec(placeholder, "ll", 'd'), value);
+    AppendNarrow(out, NarrowFormat(placeholder, "ll", 'd'), value);
 }
 
 void AppendUnsigned(std::wstring& out, const Placeholder& placeholder, char conversion, va_list& args)
@@ -173,7 +173,7 @@ void AppendUnsigned(std::wstring& out, const Placeholder& placeholder, char conv
         value = va_arg(args, unsigned int);
         break;
     }
-    AppendNarrow(out, NarrowSpec(placeholder, "ll", conversion), value);
+    AppendNarrow(out, NarrowFormat(placeholder, "ll", conversion), value);
 }
 
 bool AppendPlaceholder(std::wstring& out, const Placeholder& placeholder, va_list& args)
@@ -194,14 +194,14 @@ bool AppendPlaceholder(std::wstring& out, const Placeholder& placeholder, va_lis
     case L'f':
     case L'g':
     case L'G':
-        AppendNarrow(out, NarrowSpec(placeholder, "", static_cast<char>(placeholder.conversion)), va_arg(args, double));
+        AppendNarrow(out, NarrowFormat(placeholder, "", static_cast<char>(placeholder.conversion)), va_arg(args, double));
         return true;
     case L'p': {
         // The platform writes a pointer as upper-case hexadecimal digits of its full width.
         Placeholder digits;
         digits.flags = "0";
         digits.width = static_cast<int>(2 * sizeof(void*));
-        AppendNarrow(out, NarrowSpec(digits, "ll", 'X'),
+        AppendNarrow(out, NarrowFormat(digits, "ll", 'X'),
                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(va_arg(args, void*))));
         return true;
     }
