@@ -1,6 +1,7 @@
 #pragma once
 // Internal: records one call of the simulator and applies an injected answer to it.
 #include <initializer_list>
+#include <optional>
 
 #include "DtmSimulator.h"
 #include "SimVariant.h"
@@ -24,10 +25,35 @@ public:
         return Finish(m_injected->result);
     }
     HRESULT Replace() { return Finish(m_injected->result); }
+    // The opening the calls with out-arguments share: a missing out pointer fails the call, and an injected
+    // answer stands in for the call's own work. Empty when the call goes on to do its own work.
+    template <class Out>
+    std::optional<HRESULT> EarlyAnswer(Out* answer)
+    {
+        if (answer == nullptr)
+            return Finish(E_POINTER);
+        return ReplacedAnswer(answer, nullptr);
+    }
+    // The same for a call whose final flag is an out-argument of its own (or the main out value itself).
+    template <class Out>
+    std::optional<HRESULT> EarlyAnswer(Out* answer, VARIANT_BOOL* ok)
+    {
+        if (answer == nullptr || ok == nullptr)
+            return Finish(E_POINTER);
+        return ReplacedAnswer(answer, ok);
+    }
     // The call's own answer, or the injected success code in its place.
     HRESULT Finish(HRESULT own);
 
 private:
+    template <class Out>
+    std::optional<HRESULT> ReplacedAnswer(Out* answer, VARIANT_BOOL* ok)
+    {
+        if (Replaces())
+            return Replace(answer, ok);
+        return std::nullopt;
+    }
+
     static void Put(const CComVariant& value, VARIANT* out) { VariantCopy(out, &value); }
     static void Put(const CComVariant& value, ULONG* out) { *out = dtmsim::ToULong(value).value_or(0); }
     static void Put(const CComVariant& value, LONG* out) { *out = static_cast<LONG>(dtmsim::ToInteger(value).value_or(0)); }
@@ -41,6 +67,18 @@ private:
     size_t m_index;
     std::optional<InjectedAnswer> m_injected;
 };
+
+// Null-safe starting values of out-arguments, set before anything can answer the call.
+inline void SetOk(VARIANT_BOOL* ok, bool value)
+{
+    if (ok != nullptr)
+        *ok = value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+inline void ClearText(BSTR* text)
+{
+    if (text != nullptr)
+        *text = nullptr;
+}
 
 // An in-argument of a non-VARIANT type, for the call log.
 inline CComVariant Argument(BSTR text)

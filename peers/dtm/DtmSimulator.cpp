@@ -551,11 +551,9 @@ HRESULT DtmSimulator::Unregister(BSTR invokeId)
 HRESULT DtmSimulator::RequestClose(BSTR invokeId, VARIANT_BOOL* accepted)
 {
     DtmCallScope scope(*this, "IvqFdtActiveXRegistration::RequestClose", {Argument(invokeId)});
-    if (accepted == nullptr)
-        return scope.Finish(E_POINTER);
-    *accepted = VARIANT_FALSE;
-    if (scope.Replaces())
-        return scope.Replace(accepted, accepted);
+    SetOk(accepted, false);
+    if (auto early = scope.EarlyAnswer(accepted, accepted))
+        return *early;
     const std::wstring id = dtmsim::ValueText(Argument(invokeId));
     if (!IsRegistered(id))
         return scope.Finish(E_INVALIDARG);
@@ -571,10 +569,8 @@ HRESULT DtmSimulator::MessageBox(BSTR text, BSTR caption, VARIANT style, LONG* a
 {
     DtmCallScope scope(*this, "IvqFdtActiveXRegistration::MessageBox",
                        {Argument(text), Argument(caption), Argument(style)});
-    if (answer == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(answer);
+    if (auto early = scope.EarlyAnswer(answer))
+        return *early;
     if (m_messageBoxAnswers.empty()) {
         *answer = m_defaultMessageBoxAnswer;
     } else {

@@ -221,6 +221,8 @@ private:
                                  VARIANT* value);
     // Status 0 or VQFDT_PS_INVALID for a value of the parameter.
     ULONG Judge(const SimParameter& parameter, const VARIANT& value) const;
+    // Judges a value of the parameter an id names into status (invalid when none): the checkers' shared work.
+    const SimParameter* JudgeParameter(const VARIANT& id, const VARIANT& value, ULONG* status);
     HRESULT RegisterControl(const std::wstring& invokeId, IUnknown* control, bool second);
     HRESULT UnregisterControl(const std::wstring& invokeId);
     HRESULT CallControl(const std::wstring& invokeId, ULONG messageId, const VARIANT& data);

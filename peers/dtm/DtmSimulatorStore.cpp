@@ -24,12 +24,6 @@ bool ReadKeysAndValues(const VARIANT& keys, const VARIANT& values, std::vector<s
 
 bool IsName(const VARIANT& name) { return name.vt == VT_BSTR && SysStringLen(name.bstrVal) > 0; }
 
-void SetOk(VARIANT_BOOL* ok, bool value)
-{
-    if (ok != nullptr)
-        *ok = value ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
 std::wstring EscapeAttribute(const std::wstring& text)
 {
     std::wstring escaped;
@@ -68,10 +62,8 @@ HRESULT DtmSimulator::Register(VARIANT name, VARIANT parent, VARIANT keys, VARIA
     DtmCallScope scope(*this, "IvqFdtDisplayObjectStore::Register",
                        {Argument(name), Argument(parent), Argument(keys), Argument(values)});
     SetOk(ok, false);
-    if (ok == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(ok, ok);
+    if (auto early = scope.EarlyAnswer(ok, ok))
+        return *early;
     DisplayObjectList list;
     if (!IsName(name) || (parent.vt != VT_EMPTY && parent.vt != VT_BSTR) ||
         !ReadKeysAndValues(keys, values, &list.keys, &list.values))
@@ -88,10 +80,8 @@ HRESULT DtmSimulator::Remove(VARIANT name, VARIANT_BOOL* ok)
 {
     DtmCallScope scope(*this, "IvqFdtDisplayObjectStore::Remove", {Argument(name)});
     SetOk(ok, false);
-    if (ok == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(ok, ok);
+    if (auto early = scope.EarlyAnswer(ok, ok))
+        return *early;
     if (!IsName(name))
         return scope.Finish(E_INVALIDARG);
     SetOk(ok, m_store.erase(dtmsim::ValueText(name)) != 0);
@@ -103,10 +93,8 @@ HRESULT DtmSimulator::Exists(VARIANT name, VARIANT_BOOL* exists, VARIANT_BOOL* o
     DtmCallScope scope(*this, "IvqFdtDisplayObjectStore::Exists", {Argument(name)});
     SetOk(exists, false);
     SetOk(ok, false);
-    if (exists == nullptr || ok == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(exists, ok);
+    if (auto early = scope.EarlyAnswer(exists, ok))
+        return *early;
     if (!IsName(name))
         return scope.Finish(E_INVALIDARG);
     SetOk(exists, m_store.count(dtmsim::ValueText(name)) != 0);
@@ -118,10 +106,8 @@ HRESULT DtmSimulator::SetParameters(VARIANT name, VARIANT references, VARIANT_BO
 {
     DtmCallScope scope(*this, "IvqFdtDisplayObjectStore::SetParameters", {Argument(name), Argument(references)});
     SetOk(ok, false);
-    if (ok == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(ok, ok);
+    if (auto early = scope.EarlyAnswer(ok, ok))
+        return *early;
     if (!IsName(name))
         return scope.Finish(E_INVALIDARG);
     auto found = m_store.find(dtmsim::ValueText(name));
@@ -145,10 +131,8 @@ HRESULT DtmSimulator::AddProperties(VARIANT name, VARIANT keys, VARIANT values, 
     DtmCallScope scope(*this, "IvqFdtDisplayObjectStore::AddProperties",
                        {Argument(name), Argument(keys), Argument(values)});
     SetOk(ok, false);
-    if (ok == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(ok, ok);
+    if (auto early = scope.EarlyAnswer(ok, ok))
+        return *early;
     std::vector<std::wstring> keyTexts;
     std::vector<CComVariant> valueList;
     if (!IsName(name) || !ReadKeysAndValues(keys, values, &keyTexts, &valueList))
@@ -168,10 +152,8 @@ HRESULT DtmSimulator::DeferMember(VARIANT objectName, VARIANT memberName, VARIAN
 {
     DtmCallScope scope(*this, "IvqFdtDisplayObjectStore::DeferMember", {Argument(objectName), Argument(memberName)});
     SetOk(ok, false);
-    if (ok == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(ok, ok);
+    if (auto early = scope.EarlyAnswer(ok, ok))
+        return *early;
     if (!IsName(objectName) || !IsName(memberName))
         return scope.Finish(E_INVALIDARG);
     m_deferredMembers.emplace_back(dtmsim::ValueText(objectName), dtmsim::ValueText(memberName));
@@ -204,11 +186,9 @@ HRESULT DtmSimulator::GetText(BSTR xpath, BSTR* text, VARIANT_BOOL* found)
 HRESULT DtmSimulator::NodeExists(BSTR xpath, VARIANT_BOOL* exists)
 {
     DtmCallScope scope(*this, "IvqFdtTranslationService::NodeExists", {Argument(xpath)});
-    if (exists == nullptr)
-        return scope.Finish(E_POINTER);
-    *exists = VARIANT_FALSE;
-    if (scope.Replaces())
-        return scope.Replace(exists, exists);
+    SetOk(exists, false);
+    if (auto early = scope.EarlyAnswer(exists, exists))
+        return *early;
     std::wstring answer;
     const HRESULT hr = m_localizations.Lookup(m_language, dtmsim::ValueText(Argument(xpath)), &answer);
     if (FAILED(hr))
@@ -249,11 +229,9 @@ std::wstring DtmSimulator::FunctionsDocument() const
 HRESULT DtmSimulator::GetFunctions(BSTR operationPhase, BSTR* functions)
 {
     DtmCallScope scope(*this, "IDtm::GetFunctions", {Argument(operationPhase)});
-    if (functions == nullptr)
-        return scope.Finish(E_POINTER);
-    *functions = nullptr;
-    if (scope.Replaces())
-        return scope.Replace(functions);
+    ClearText(functions);
+    if (auto early = scope.EarlyAnswer(functions))
+        return *early;
     *functions = SysAllocString(FunctionsDocument().c_str());
     return scope.Finish(S_OK);
 }

@@ -95,14 +95,19 @@ void DtmSimulator::ClearChangedValues() { m_changed.clear(); }
 HRESULT DtmSimulator::AnswerParameterValue(DtmCallScope& scope, const VARIANT& id, CComVariant SimParameter::*kept,
                                            VARIANT* value)
 {
-    if (value == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(value);
+    if (auto early = scope.EarlyAnswer(value))
+        return *early;
     const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
     return scope.Finish(VariantCopy(value, &(parameter->*kept)));
+}
+
+const SimParameter* DtmSimulator::JudgeParameter(const VARIANT& id, const VARIANT& value, ULONG* status)
+{
+    const SimParameter* parameter = ParameterOf(id);
+    *status = parameter != nullptr ? Judge(*parameter, value) : kStatusInvalid;
+    return parameter;
 }
 
 SimParameter* DtmSimulator::ParameterOf(const VARIANT& id)
@@ -191,10 +196,8 @@ HRESULT DtmSimulator::SetValue(VARIANT id, VARIANT value)
 HRESULT DtmSimulator::UsesValueCheck(VARIANT id, VARIANT* answer)
 {
     DtmCallScope scope(*this, "IvqFdtDataSet::UsesValueCheck", {Argument(id)});
-    if (answer == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(answer);
+    if (auto early = scope.EarlyAnswer(answer))
+        return *early;
     const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
@@ -207,11 +210,9 @@ HRESULT DtmSimulator::UsesValueCheck(VARIANT id, VARIANT* answer)
 HRESULT DtmSimulator::ReadFromDevice(VARIANT id, VARIANT_BOOL* ok)
 {
     DtmCallScope scope(*this, "IvqFdtDeviceAccess::ReadFromDevice", {Argument(id)});
-    if (ok == nullptr)
-        return scope.Finish(E_POINTER);
-    *ok = VARIANT_FALSE;
-    if (scope.Replaces())
-        return scope.Replace(ok, ok);
+    SetOk(ok, false);
+    if (auto early = scope.EarlyAnswer(ok, ok))
+        return *early;
     SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(S_OK);
@@ -225,11 +226,9 @@ HRESULT DtmSimulator::ReadFromDevice(VARIANT id, VARIANT_BOOL* ok)
 HRESULT DtmSimulator::WriteToDevice(VARIANT id, VARIANT value, VARIANT_BOOL* ok)
 {
     DtmCallScope scope(*this, "IvqFdtDeviceAccess::WriteToDevice", {Argument(id), Argument(value)});
-    if (ok == nullptr)
-        return scope.Finish(E_POINTER);
-    *ok = VARIANT_FALSE;
-    if (scope.Replaces())
-        return scope.Replace(ok, ok);
+    SetOk(ok, false);
+    if (auto early = scope.EarlyAnswer(ok, ok))
+        return *early;
     SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr || Judge(*parameter, value) != 0)
         return scope.Finish(S_OK);
@@ -244,10 +243,8 @@ HRESULT DtmSimulator::WriteToDevice(VARIANT id, VARIANT value, VARIANT_BOOL* ok)
 HRESULT DtmSimulator::GetInfo(VARIANT id, VARIANT kind, VARIANT* answer)
 {
     DtmCallScope scope(*this, "IvqFdtParamInfo::GetInfo", {Argument(id), Argument(kind)});
-    if (answer == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(answer);
+    if (auto early = scope.EarlyAnswer(answer))
+        return *early;
     auto infoKind = dtmsim::ToInteger(kind);
     const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr || !infoKind)
@@ -323,16 +320,9 @@ HRESULT DtmSimulator::SetInfo(VARIANT id, VARIANT kind, VARIANT value)
 HRESULT DtmSimulator::CheckValue(VARIANT id, VARIANT value, ULONG* status)
 {
     DtmCallScope scope(*this, "IvqFdtValueCheck::CheckValue", {Argument(id), Argument(value)});
-    if (status == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(status);
-    const SimParameter* parameter = ParameterOf(id);
-    *status = kStatusInvalid;
-    if (parameter == nullptr)
-        return scope.Finish(E_INVALIDARG);
-    *status = Judge(*parameter, value);
-    return scope.Finish(S_OK);
+    if (auto early = scope.EarlyAnswer(status))
+        return *early;
+    return scope.Finish(JudgeParameter(id, value, status) != nullptr ? S_OK : E_INVALIDARG);
 }
 
 HRESULT DtmSimulator::StoreValue(VARIANT id, VARIANT value, VARIANT* result)
@@ -357,10 +347,8 @@ HRESULT DtmSimulator::StoreValue(VARIANT id, VARIANT value, VARIANT* result)
 HRESULT DtmSimulator::GetDisplayFlag(VARIANT_BOOL* flag)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetDisplayFlag", {});
-    if (flag == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(flag, flag);
+    if (auto early = scope.EarlyAnswer(flag, flag))
+        return *early;
     *flag = m_device.displayFlag ? VARIANT_TRUE : VARIANT_FALSE;
     return scope.Finish(S_OK);
 }
@@ -368,15 +356,11 @@ HRESULT DtmSimulator::GetDisplayFlag(VARIANT_BOOL* flag)
 HRESULT DtmSimulator::ValidateValue(BSTR invokeId, VARIANT id, VARIANT value, ULONG* status)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::ValidateValue", {Argument(invokeId), Argument(id), Argument(value)});
-    if (status == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(status);
-    const SimParameter* parameter = ParameterOf(id);
-    *status = kStatusInvalid;
+    if (auto early = scope.EarlyAnswer(status))
+        return *early;
+    const SimParameter* parameter = JudgeParameter(id, value, status);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
-    *status = Judge(*parameter, value);
     if (*status == 0)
         m_validatedValues[dtmsim::ValueText(Argument(invokeId))][parameter->id] = *dtmsim::ConvertTo(value, parameter->type);
     return scope.Finish(S_OK);
@@ -404,10 +388,8 @@ HRESULT DtmSimulator::ExecuteActions(BSTR invokeId, VARIANT itemId, VARIANT acti
 HRESULT DtmSimulator::GetParamStatus(VARIANT id, BSTR invokeId, ULONG* status)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetParamStatus", {Argument(id), Argument(invokeId)});
-    if (status == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(status);
+    if (auto early = scope.EarlyAnswer(status))
+        return *early;
     const SimParameter* parameter = ParameterOf(id);
     if (parameter == nullptr)
         return scope.Finish(E_INVALIDARG);
@@ -430,10 +412,8 @@ HRESULT DtmSimulator::GetOnlineValue(VARIANT id, VARIANT* value)
 HRESULT DtmSimulator::GetValueObject(BSTR xml, ULONG* id)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetValueObject", {Argument(xml)});
-    if (id == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(id);
+    if (auto early = scope.EarlyAnswer(id))
+        return *early;
     // The value object of the first VARIABLE in the text: its own, or the item itself.
     const std::string text = WideToUtf8(xml);
     xmlDoc* document = xmlReadMemory(text.data(), static_cast<int>(text.size()), "item.xml", nullptr,
@@ -498,10 +478,8 @@ HRESULT DtmSimulator::SetLocalValue(BSTR invokeId, VARIANT id, VARIANT value)
 HRESULT DtmSimulator::GetChangedValues(BSTR invokeId, VARIANT* list)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetChangedValues", {Argument(invokeId)});
-    if (list == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(list);
+    if (auto early = scope.EarlyAnswer(list))
+        return *early;
     VariantClear(list);
     if (m_changed.empty())
         return scope.Finish(S_OK);
@@ -554,11 +532,9 @@ HRESULT DtmSimulator::GetValueRange(BSTR invokeId, VARIANT id, VARIANT* value, V
 HRESULT DtmSimulator::GetImagePath(BSTR invokeId, BSTR name, BSTR* path)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetImagePath", {Argument(invokeId), Argument(name)});
-    if (path == nullptr)
-        return scope.Finish(E_POINTER);
-    *path = nullptr;
-    if (scope.Replaces())
-        return scope.Replace(path);
+    ClearText(path);
+    if (auto early = scope.EarlyAnswer(path))
+        return *early;
     auto found = m_device.images.find(dtmsim::ValueText(Argument(name)));
     if (found == m_device.images.end())
         return scope.Finish(E_INVALIDARG);
@@ -569,10 +545,8 @@ HRESULT DtmSimulator::GetImagePath(BSTR invokeId, BSTR name, BSTR* path)
 HRESULT DtmSimulator::GetItemInfo(VARIANT itemId, VARIANT* answer)
 {
     DtmCallScope scope(*this, "IvqFdtEddServices::GetItemInfo", {Argument(itemId)});
-    if (answer == nullptr)
-        return scope.Finish(E_POINTER);
-    if (scope.Replaces())
-        return scope.Replace(answer);
+    if (auto early = scope.EarlyAnswer(answer))
+        return *early;
     auto item = dtmsim::ToULong(itemId);
     if (!item)
         return scope.Finish(E_INVALIDARG);
