@@ -44,11 +44,9 @@ HRESULT DisplayObjectControl::QueryExtraInterface(REFIID riid, void** object)
 HRESULT DisplayObjectControl::Init(IvqFdtDataSet* dataSet, VARIANT_BOOL* ok)
 {
     bool carryOut = false;
-    const HRESULT hr = m_recorder.AnswerWithOk(L"Init", {InterfaceArgument(dataSet)}, ok, &carryOut);
-    if (carryOut) {
-        m_dataSet = dataSet;
+    const HRESULT hr = AnswerInit(dataSet, ok, &carryOut);
+    if (carryOut)
         m_stopped = false;
-    }
     return hr;
 }
 
@@ -59,8 +57,7 @@ HRESULT DisplayObjectControl::Stop(VARIANT_BOOL* done)
     if (!carryOut)
         return hr;
     m_stopped = true;
-    m_dataSet.Release();
-    m_events.Detach();
+    LetGo();
     return hr;
 }
 
@@ -75,33 +72,17 @@ HRESULT DisplayObjectControl::Bind(VARIANT objectName, VARIANT_BOOL* ok)
 
 HRESULT DisplayObjectControl::SetItem(ULONG itemId, IUnknown* eventSink, VARIANT_BOOL* ok)
 {
-    bool carryOut = false;
-    const HRESULT hr =
-        m_recorder.AnswerWithOk(L"SetItem", {CComVariant(itemId), InterfaceArgument(eventSink)}, ok, &carryOut);
-    if (carryOut)
-        m_events.Attach(itemId, eventSink);
-    return hr;
+    return AnswerSetItem(itemId, eventSink, ok);
 }
 
 HRESULT DisplayObjectControl::ReleaseControl(VARIANT_BOOL* released)
 {
-    bool carryOut = false;
-    const HRESULT hr = m_recorder.AnswerWithOk(L"ReleaseControl", {}, released, &carryOut);
-    if (!carryOut)
-        return hr;
-    ++m_releaseCount;
-    m_dataSet.Release();
-    m_events.Detach();
-    return hr;
+    return AnswerReleaseControl(released);
 }
 
 HRESULT DisplayObjectControl::OnLanguageChanged(LONG language)
 {
-    bool carryOut = false;
-    const HRESULT hr = m_recorder.Answer(L"OnLanguageChanged", {CComVariant(static_cast<int>(language))}, &carryOut);
-    if (carryOut)
-        m_language = language;
-    return hr;
+    return AnswerLanguageChanged(language);
 }
 
 HRESULT DisplayObjectControl::SetParamProperty(VARIANT parameterId, BSTR key, VARIANT value)

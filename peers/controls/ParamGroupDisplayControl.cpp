@@ -34,10 +34,7 @@ HRESULT ParamGroupDisplayControl::QueryExtraInterface(REFIID riid, void** object
 HRESULT ParamGroupDisplayControl::Init(IvqFdtDataSet* dataSet, VARIANT_BOOL* ok)
 {
     bool carryOut = false;
-    const HRESULT hr = m_recorder.AnswerWithOk(L"Init", {InterfaceArgument(dataSet)}, ok, &carryOut);
-    if (carryOut)
-        m_dataSet = dataSet;
-    return hr;
+    return AnswerInit(dataSet, ok, &carryOut);
 }
 
 HRESULT ParamGroupDisplayControl::AddParameter(ULONG parameterId, BSTR label, BSTR format, VARIANT_BOOL* ok)
@@ -88,12 +85,7 @@ HRESULT ParamGroupDisplayControl::GetValue(ULONG parameterId, VARIANT* value)
 
 HRESULT ParamGroupDisplayControl::SetItem(ULONG itemId, IUnknown* eventSink, VARIANT_BOOL* ok)
 {
-    bool carryOut = false;
-    const HRESULT hr =
-        m_recorder.AnswerWithOk(L"SetItem", {CComVariant(itemId), InterfaceArgument(eventSink)}, ok, &carryOut);
-    if (carryOut)
-        m_events.Attach(itemId, eventSink);
-    return hr;
+    return AnswerSetItem(itemId, eventSink, ok);
 }
 
 HRESULT ParamGroupDisplayControl::SetProperty(LONG code, VARIANT value, VARIANT_BOOL* ok)
@@ -121,23 +113,12 @@ HRESULT ParamGroupDisplayControl::SetParamProperty(VARIANT parameterId, BSTR key
 
 HRESULT ParamGroupDisplayControl::ReleaseControl(VARIANT_BOOL* released)
 {
-    bool carryOut = false;
-    const HRESULT hr = m_recorder.AnswerWithOk(L"ReleaseControl", {}, released, &carryOut);
-    if (!carryOut)
-        return hr;
-    ++m_releaseCount;
-    m_dataSet.Release();
-    m_events.Detach();
-    return hr;
+    return AnswerReleaseControl(released);
 }
 
 HRESULT ParamGroupDisplayControl::OnLanguageChanged(LONG language)
 {
-    bool carryOut = false;
-    const HRESULT hr = m_recorder.Answer(L"OnLanguageChanged", {CComVariant(static_cast<int>(language))}, &carryOut);
-    if (carryOut)
-        m_language = language;
-    return hr;
+    return AnswerLanguageChanged(language);
 }
 
 const ParamGroupDisplayControl::ShownParameter* ParamGroupDisplayControl::Parameter(ULONG parameterId) const

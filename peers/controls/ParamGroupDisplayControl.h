@@ -4,18 +4,17 @@
 #include <map>
 #include <vector>
 
-#include "ControlRecorder.h"
-#include "DisplayEventSource.h"
+#include "DisplayControlBase.h"
 #include "FDT_Toolkit/include/IvqFDTParamGroupDisplay.h"
 #include "FDT_Toolkit/include/IvqFDTParamProperties.h"
-#include "FDT_Toolkit/include/IvqFdtDataSet.h"
 #include "FDT_Toolkit/include/IvqFdtHostedControl.h"
 #include "FDT_Toolkit/include/IvqFdtTranslationEvent.h"
 #include "PeerControlKind.h"
 #include "platform/com/ComObject.h"
 
 class ParamGroupDisplayControl : public ComObject<IvqFDTParamGroupDisplay, IvqFDTParamProperties, IvqFdtHostedControl,
-                                                  IvqFdtTranslationEvent> {
+                                                  IvqFdtTranslationEvent>,
+                                 public DisplayControlBase {
 public:
     struct ShownParameter {
         ULONG id = 0;
@@ -50,23 +49,15 @@ public:
 
     // What the test sees.
     PeerControlKind Kind() const { return m_kind; }
-    ControlRecorder& Recorder() { return m_recorder; }
-    const ControlRecorder& Recorder() const { return m_recorder; }
-    IvqFdtDataSet* DataSet() const { return m_dataSet; }
-    const DisplayEventSource& Events() const { return m_events; }
-    ULONG ItemId() const { return m_events.ItemId(); }
     // Added parameters in the order they came.
     const std::vector<ULONG>& ParameterOrder() const { return m_order; }
     const ShownParameter* Parameter(ULONG parameterId) const;
     // The last value given with that property code; null when none came.
     const CComVariant* Property(LONG code) const;
-    LONG Language() const { return m_language; }
-    size_t ReleaseCount() const { return m_releaseCount; }
 
     // The user enters a value in the control: it becomes the shown value (no event is raised).
     void EnterValue(ULONG parameterId, const VARIANT& value);
 
-    HRESULT RaiseDisplayEvent(LONG kind, const VARIANT& data) const { return m_events.Raise(kind, data); }
     HRESULT RaiseSelection(ULONG parameterId) const { return m_events.RaiseSelection(parameterId); }
     HRESULT RaiseValueChanged(ULONG parameterId) const { return m_events.RaiseValueChanged(parameterId); }
     HRESULT RaiseValueEntered(ULONG parameterId, const VARIANT& value) const
@@ -81,12 +72,7 @@ private:
     ShownParameter& Entry(ULONG parameterId);
 
     const PeerControlKind m_kind;
-    ControlRecorder m_recorder;
-    DisplayEventSource m_events;
-    CComPtr<IvqFdtDataSet> m_dataSet;
     std::map<ULONG, ShownParameter> m_parameters;
     std::vector<ULONG> m_order;
     std::map<LONG, CComVariant> m_properties;
-    LONG m_language = 0;
-    size_t m_releaseCount = 0;
 };
