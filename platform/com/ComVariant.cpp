@@ -34,6 +34,13 @@ void CopyInto(VARIANT* v, const VARIANT& source)
         FailWith(v, hr);
 }
 
+// Moves the content across; the source is left VT_EMPTY. The target holds nothing to clear.
+void TakeContent(VARIANT* target, VARIANT* source)
+{
+    std::memcpy(target, source, sizeof(VARIANT));
+    VariantInit(source);
+}
+
 void SetInterface(VARIANT* v, VARTYPE vt, IUnknown* unknown)
 {
     if (unknown)
@@ -52,11 +59,7 @@ CComVariant::CComVariant(const VARIANT& source)
 
 CComVariant::CComVariant(const CComVariant& source) : CComVariant(static_cast<const VARIANT&>(source)) {}
 
-CComVariant::CComVariant(CComVariant&& source) noexcept
-{
-    std::memcpy(static_cast<VARIANT*>(this), static_cast<VARIANT*>(&source), sizeof(VARIANT));
-    VariantInit(&source);
-}
+CComVariant::CComVariant(CComVariant&& source) noexcept { TakeContent(this, &source); }
 
 CComVariant::CComVariant(const OLECHAR* text)
 {
@@ -192,19 +195,13 @@ CComVariant::CComVariant(const SAFEARRAY* array)
     parray = copy;
 }
 
-CComVariant& CComVariant::operator=(const CComVariant& source)
-{
-    if (this != &source)
-        CopyInto(this, source);
-    return *this;
-}
+CComVariant& CComVariant::operator=(const CComVariant& source) { return *this = static_cast<const VARIANT&>(source); }
 
 CComVariant& CComVariant::operator=(CComVariant&& source) noexcept
 {
     if (this != &source) {
         VariantClear(this);
-        std::memcpy(static_cast<VARIANT*>(this), static_cast<VARIANT*>(&source), sizeof(VARIANT));
-        VariantInit(&source);
+        TakeContent(this, &source);
     }
     return *this;
 }
@@ -223,49 +220,18 @@ CComVariant& CComVariant::operator=(const OLECHAR* text)
     return *this = std::move(fresh);
 }
 
-CComVariant& CComVariant::operator=(bool value)
-{
-    VariantClear(this);
-    vt = VT_BOOL;
-    boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return *this;
-}
+// The constructors' values, moved in: the old content goes only once the new one stands.
+CComVariant& CComVariant::operator=(bool value) { return *this = CComVariant(value); }
 
-CComVariant& CComVariant::operator=(int value)
-{
-    VariantClear(this);
-    vt = VT_I4;
-    lVal = value;
-    return *this;
-}
+CComVariant& CComVariant::operator=(int value) { return *this = CComVariant(value); }
 
-CComVariant& CComVariant::operator=(ULONG value)
-{
-    VariantClear(this);
-    vt = VT_UI4;
-    ulVal = value;
-    return *this;
-}
+CComVariant& CComVariant::operator=(ULONG value) { return *this = CComVariant(value); }
 
-CComVariant& CComVariant::operator=(double value)
-{
-    VariantClear(this);
-    vt = VT_R8;
-    dblVal = value;
-    return *this;
-}
+CComVariant& CComVariant::operator=(double value) { return *this = CComVariant(value); }
 
-CComVariant& CComVariant::operator=(IDispatch* dispatch)
-{
-    SetInterface(this, VT_DISPATCH, dispatch);
-    return *this;
-}
+CComVariant& CComVariant::operator=(IDispatch* dispatch) { return *this = CComVariant(dispatch); }
 
-CComVariant& CComVariant::operator=(IUnknown* unknown)
-{
-    SetInterface(this, VT_UNKNOWN, unknown);
-    return *this;
-}
+CComVariant& CComVariant::operator=(IUnknown* unknown) { return *this = CComVariant(unknown); }
 
 bool CComVariant::operator==(const VARIANT& other) const noexcept
 {
@@ -324,8 +290,7 @@ HRESULT CComVariant::Attach(VARIANT* source)
     if (source == static_cast<VARIANT*>(this))
         return S_OK;
     RETURN_IF_FAILED(VariantClear(this));
-    std::memcpy(static_cast<VARIANT*>(this), source, sizeof(VARIANT));
-    VariantInit(source);
+    TakeContent(this, source);
     return S_OK;
 }
 
@@ -335,8 +300,7 @@ HRESULT CComVariant::Detach(VARIANT* dest)
     if (dest == static_cast<VARIANT*>(this))
         return S_OK;
     RETURN_IF_FAILED(VariantClear(dest));
-    std::memcpy(dest, static_cast<VARIANT*>(this), sizeof(VARIANT));
-    VariantInit(this);
+    TakeContent(dest, this);
     return S_OK;
 }
 
