@@ -219,33 +219,10 @@ HRESULT DoubleOf(const Source& source, double* value)
 }
 
 template <class T>
-constexpr VARTYPE IntegerVarType()
-{
-    if constexpr (std::is_same_v<T, CHAR>)
-        return VT_I1;
-    else if constexpr (std::is_same_v<T, BYTE>)
-        return VT_UI1;
-    else if constexpr (std::is_same_v<T, SHORT>)
-        return VT_I2;
-    else if constexpr (std::is_same_v<T, USHORT>)
-        return VT_UI2;
-    else if constexpr (std::is_same_v<T, LONG>)
-        return VT_I4;
-    else if constexpr (std::is_same_v<T, ULONG>)
-        return VT_UI4;
-    else if constexpr (std::is_same_v<T, LONG64>)
-        return VT_I8;
-    else
-        return VT_UI8;
-}
-
-template <class T>
 HRESULT ToInteger(const Source& source, T* out)
 {
     // CHAR is the platform's signed 8-bit type whatever the signedness of char here.
     using Limits = std::numeric_limits<std::conditional_t<std::is_same_v<T, CHAR>, signed char, T>>;
-    if (source.kind == Source::Kind::Dispatch)
-        return ConvertDispatch(source.dispatch, source.lcid, IntegerVarType<T>(), out, sizeof(T));
     if (source.kind == Source::Kind::Bool && !Limits::is_signed) {
         // VARIANT_TRUE is all bits set in every width.
         *out = static_cast<T>(static_cast<std::make_signed_t<T>>(source.signedValue));
@@ -274,17 +251,8 @@ HRESULT ToInteger(const Source& source, T* out)
     return S_OK;
 }
 
-HRESULT ToR8(const Source& source, double* out)
-{
-    if (source.kind == Source::Kind::Dispatch)
-        return ConvertDispatch(source.dispatch, source.lcid, VT_R8, out, sizeof(double));
-    return DoubleOf(source, out);
-}
-
 HRESULT ToR4(const Source& source, float* out)
 {
-    if (source.kind == Source::Kind::Dispatch)
-        return ConvertDispatch(source.dispatch, source.lcid, VT_R4, out, sizeof(float));
     double value = 0.0;
     RETURN_IF_FAILED(DoubleOf(source, &value));
     RETURN_HR_IF(DISP_E_OVERFLOW, std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max());
@@ -294,8 +262,6 @@ HRESULT ToR4(const Source& source, float* out)
 
 HRESULT ToDate(const Source& source, DATE* out)
 {
-    if (source.kind == Source::Kind::Dispatch)
-        return ConvertDispatch(source.dispatch, source.lcid, VT_DATE, out, sizeof(DATE));
     if (source.kind == Source::Kind::Text)
         return ParseDateText(source.text, LocaleOf(source), out);
     double value = 0.0;
@@ -307,8 +273,6 @@ HRESULT ToDate(const Source& source, DATE* out)
 
 HRESULT ToCy(const Source& source, CY* out)
 {
-    if (source.kind == Source::Kind::Dispatch)
-        return ConvertDispatch(source.dispatch, source.lcid, VT_CY, out, sizeof(CY));
     ExactNumber exact;
     RETURN_IF_FAILED(ExactOf(source, &exact, kR8Digits));
     UInt128 mantissa = 0;
@@ -356,8 +320,6 @@ HRESULT DecimalFromExact(ExactNumber exact, DECIMAL* out)
 
 HRESULT ToDec(const Source& source, DECIMAL* out)
 {
-    if (source.kind == Source::Kind::Dispatch)
-        return ConvertDispatch(source.dispatch, source.lcid, VT_DECIMAL, out, sizeof(DECIMAL));
     ExactNumber exact;
     RETURN_IF_FAILED(ExactOf(source, &exact, kR8Digits));
     return DecimalFromExact(exact, out);
@@ -375,8 +337,6 @@ bool EqualsIgnoringCase(const OLECHAR* text, const wchar_t* word)
 HRESULT ToBool(const Source& source, VARIANT_BOOL* out)
 {
     switch (source.kind) {
-    case Source::Kind::Dispatch:
-        return ConvertDispatch(source.dispatch, source.lcid, VT_BOOL, out, sizeof(VARIANT_BOOL));
     case Source::Kind::Signed:
     case Source::Kind::Bool:
     case Source::Kind::Currency:
@@ -413,6 +373,8 @@ HRESULT ToBool(const Source& source, VARIANT_BOOL* out)
         *out = parsed.digits.empty() ? VARIANT_FALSE : VARIANT_TRUE;
         return S_OK;
     }
+    case Source::Kind::Dispatch:
+        break;  // ConvertTo reads an object's value before it comes here
     }
     return DISP_E_TYPEMISMATCH;
 }
@@ -491,8 +453,11 @@ template <VARTYPE To, class T>
 HRESULT ConvertTo(const Source& source, T* out)
 {
     RETURN_HR_IF_NULL(E_INVALIDARG, out);
+    // An object converts through its value, whatever the target.
+    if (source.kind == Source::Kind::Dispatch)
+        return ConvertDispatch(source.dispatch, source.lcid, To, out, sizeof(T));
     if constexpr (To == VT_R8)
-        return ToR8(source, out);
+        return DoubleOf(source, out);
     else if constexpr (To == VT_R4)
         return ToR4(source, out);
     else if constexpr (To == VT_DATE)
