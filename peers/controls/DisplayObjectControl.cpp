@@ -34,11 +34,7 @@ HRESULT DisplayObjectControl::QueryInterface(REFIID riid, void** object)
 
 HRESULT DisplayObjectControl::QueryExtraInterface(REFIID riid, void** object)
 {
-    if (!IsEqualIID(riid, IID_PeerDisplayObjectControl))
-        return E_NOINTERFACE;
-    *object = static_cast<IvqFDTDisplayObject*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerPeerId<IvqFDTDisplayObject>(this, riid, IID_PeerDisplayObjectControl, object);
 }
 
 HRESULT DisplayObjectControl::Init(IvqFdtDataSet* dataSet, VARIANT_BOOL* ok)

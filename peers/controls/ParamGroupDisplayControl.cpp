@@ -24,11 +24,7 @@ CComPtr<ParamGroupDisplayControl> ParamGroupDisplayControl::FromUnknown(IUnknown
 
 HRESULT ParamGroupDisplayControl::QueryExtraInterface(REFIID riid, void** object)
 {
-    if (!IsEqualIID(riid, IID_PeerParamGroupDisplayControl))
-        return E_NOINTERFACE;
-    *object = static_cast<IvqFDTParamGroupDisplay*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerPeerId<IvqFDTParamGroupDisplay>(this, riid, IID_PeerParamGroupDisplayControl, object);
 }
 
 HRESULT ParamGroupDisplayControl::Init(IvqFdtDataSet* dataSet, VARIANT_BOOL* ok)

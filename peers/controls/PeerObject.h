@@ -23,3 +23,15 @@ CComPtr<Peer> PeerObjectFromUnknown(IUnknown* unknown, REFIID peerId)
         peer.Attach(static_cast<Peer*>(static_cast<Identity*>(found)));
     return peer;
 }
+
+// The class's answer to a query for its own id: the identity interface, held once more.
+template <class Identity, class Peer>
+HRESULT AnswerPeerId(Peer* peer, REFIID riid, REFIID peerId, void** object)
+{
+    if (!IsEqualIID(riid, peerId))
+        return E_NOINTERFACE;
+    Identity* identity = peer;
+    identity->AddRef();
+    *object = identity;
+    return S_OK;
+}

@@ -22,11 +22,7 @@ CComPtr<StatusBarControl> StatusBarControl::FromUnknown(IUnknown* unknown)
 
 HRESULT StatusBarControl::QueryExtraInterface(REFIID riid, void** object)
 {
-    if (!IsEqualIID(riid, IID_PeerStatusBarControl))
-        return E_NOINTERFACE;
-    *object = static_cast<IvqFdtStatusBar*>(this);
-    AddRef();
-    return S_OK;
+    return AnswerPeerId<IvqFdtStatusBar>(this, riid, IID_PeerStatusBarControl, object);
 }
 
 HRESULT StatusBarControl::AddItem(LONG item, LONG style)
