@@ -2,6 +2,8 @@
 
 #include <libxml/valid.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "DomDocument.h"
@@ -84,14 +86,91 @@ void LinkChild(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
     LinkSibling(node, before, parent->children, parent->last);
 }
 
-// The subtree's nodes now belong to doc; its node objects follow to doc's document object.
+xmlNsPtr DeclarationOf(xmlNodePtr element, const xmlChar* prefix)
+{
+    for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+        if (xmlStrEqual(ns->prefix, prefix))
+            return ns;
+    }
+    return nullptr;
+}
+
+// A declaration of `lost` (same prefix, same URI) in scope at element: the nearest one found on the way
+// up, or a copy put as high as the subtree allows (no declaration of the prefix between it and element).
+xmlNsPtr DeclarationInScope(xmlNodePtr element, xmlNodePtr root, xmlNsPtr lost)
+{
+    xmlNodePtr place = nullptr;
+    bool aboveRoot = false;
+    for (xmlNodePtr walk = element; walk && walk->type == XML_ELEMENT_NODE; walk = walk->parent) {
+        if (xmlNsPtr found = DeclarationOf(walk, lost->prefix)) {
+            if (xmlStrEqual(found->href, lost->href))
+                return found;
+            break;
+        }
+        if (!aboveRoot)
+            place = walk;
+        aboveRoot = aboveRoot || walk == root;
+    }
+    if (place) {
+        if (xmlNsPtr made = xmlNewNs(place, lost->href, lost->prefix))
+            return made;
+    }
+    // The prefix is taken on the element itself: only a made-up one can keep the URI.
+    for (int number = 0;; ++number) {
+        std::string prefix = "ns" + std::to_string(number);
+        if (xmlSearchNs(element->doc, element, XmlText(prefix)) == nullptr)
+            return xmlNewNs(element, lost->href, XmlText(prefix));
+    }
+}
+
+// Points every name in the subtree at a declaration in scope where the subtree now stands, under the
+// prefix it is written with. A declaration left behind on the old ancestors is copied onto the subtree
+// (libxml2's own repair writes a made-up prefix instead, renaming an element of a default namespace).
+void KeepNamesAsWritten(xmlNodePtr root)
+{
+    std::set<xmlNsPtr> declaredInside;
+    std::set<std::string> prefixesInside;
+    std::vector<xmlNodePtr> named;
+    ForEachNodeInSubtree(root, [&](xmlNodePtr node) {
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
+                declaredInside.insert(ns);
+                prefixesInside.insert(std::string(Utf8View(ns->prefix)));
+            }
+        }
+        if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns)
+            named.push_back(node);
+    });
+    // A lost declaration whose prefix the subtree never declares resolves the same from every node.
+    std::map<xmlNsPtr, xmlNsPtr> resolvedAtRoot;
+    for (xmlNodePtr node : named) {
+        xmlNsPtr lost = node->ns;
+        if (declaredInside.count(lost))
+            continue;
+        xmlNodePtr element = node->type == XML_ATTRIBUTE_NODE ? node->parent : node;
+        if (Utf8View(lost->prefix) == "xml") {
+            // Bound in every document; each document keeps its own declaration of it.
+            node->ns = xmlSearchNs(element->doc, element, lost->prefix);
+            continue;
+        }
+        if (prefixesInside.count(std::string(Utf8View(lost->prefix)))) {
+            node->ns = DeclarationInScope(element, root, lost);
+            continue;
+        }
+        auto known = resolvedAtRoot.find(lost);
+        if (known == resolvedAtRoot.end())
+            known = resolvedAtRoot.emplace(lost, DeclarationInScope(root, root, lost)).first;
+        node->ns = known->second;
+    }
+}
+
+// The subtree's nodes now belong to doc; its node objects follow to doc's document object. Its names
+// still point at declarations of the old place until KeepNamesAsWritten.
 void MoveToDocument(xmlNodePtr root, xmlDocPtr doc)
 {
     if (root->doc == doc)
         return;
     xmlSetTreeDoc(root, doc);
-    if (root->type == XML_ELEMENT_NODE)
-        xmlReconciliateNs(doc, root);
     auto* owner = static_cast<DomDocument*>(doc->_private);
     ForEachNodeInSubtree(root, [&](xmlNodePtr node) {
         if (NodeWrapperLink* link = LinkOf(node))
@@ -99,9 +178,8 @@ void MoveToDocument(xmlNodePtr root, xmlDocPtr doc)
     });
 }
 
-}  // namespace
-
-void Detach(xmlNodePtr node)
+// Takes a node out of its tree as Detach does, leaving an element's names to the caller to repair.
+void Unlink(xmlNodePtr node)
 {
     if (node->parent == nullptr)
         return;
@@ -112,11 +190,20 @@ void Detach(xmlNodePtr node)
         std::string name = QualifiedName(node);
         node->ns = nullptr;
         xmlNodeSetName(node, XmlText(name));
-    } else if (node->type == XML_ELEMENT_NODE) {
-        xmlReconciliateNs(node->doc, node);
     }
     if (DomDocument* owner = OwnerOf(node))
         owner->AdoptOrphan(node);
+}
+
+}  // namespace
+
+void Detach(xmlNodePtr node)
+{
+    if (node->parent == nullptr)
+        return;
+    Unlink(node);
+    if (node->type == XML_ELEMENT_NODE)
+        KeepNamesAsWritten(node);
 }
 
 HRESULT CheckInsert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before, xmlNodePtr replacing)
@@ -173,10 +260,14 @@ HRESULT Insert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
     // A move within the current tree brings no namespace into it.
     DomDocument* target = OwnerOf(parent);
     bool entersTree = target && target->PlainNamesInUse() && !target->InCurrentTree(node);
-    Detach(node);
+    // Names are repaired once, against the new place: a declaration the new ancestors already make is
+    // not repeated on the node.
+    Unlink(node);
     OwnerOf(node)->ForgetOrphan(node);
     MoveToDocument(node, parent->doc);
     LinkChild(parent, node, before);
+    if (node->type == XML_ELEMENT_NODE)
+        KeepNamesAsWritten(node);
     if (entersTree)
         target->SubtreeEntered(node);
     return S_OK;
