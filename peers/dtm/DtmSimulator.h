@@ -223,6 +223,11 @@ private:
     ULONG Judge(const SimParameter& parameter, const VARIANT& value) const;
     // Judges a value of the parameter an id names into status (invalid when none): the checkers' shared work.
     const SimParameter* JudgeParameter(const VARIANT& id, const VARIANT& value, ULONG* status);
+    // The device's side of a parameter an id names: read into the online value (and announced), or a valid
+    // value written to the device and taken as the online value. Null when there is no such parameter or,
+    // for a write, the value is not valid.
+    const SimParameter* ReadDevice(const VARIANT& id);
+    const SimParameter* WriteDevice(const VARIANT& id, const VARIANT& value);
     HRESULT RegisterControl(const std::wstring& invokeId, IUnknown* control, bool second);
     HRESULT UnregisterControl(const std::wstring& invokeId);
     HRESULT CallControl(const std::wstring& invokeId, ULONG messageId, const VARIANT& data);

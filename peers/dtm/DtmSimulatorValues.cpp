@@ -110,6 +110,28 @@ const SimParameter* DtmSimulator::JudgeParameter(const VARIANT& id, const VARIAN
     return parameter;
 }
 
+const SimParameter* DtmSimulator::ReadDevice(const VARIANT& id)
+{
+    SimParameter* parameter = ParameterOf(id);
+    if (parameter == nullptr)
+        return nullptr;
+    parameter->onlineValue = parameter->deviceValue;
+    // The value also arrives the way a DTM announces it, as a changed online value.
+    const ULONG readId = parameter->id;
+    Schedule(m_deviceDelayMs, [this, readId] { NotifyOnlineValueChanged(readId); });
+    return parameter;
+}
+
+const SimParameter* DtmSimulator::WriteDevice(const VARIANT& id, const VARIANT& value)
+{
+    SimParameter* parameter = ParameterOf(id);
+    if (parameter == nullptr || Judge(*parameter, value) != 0)
+        return nullptr;
+    parameter->deviceValue = *dtmsim::ConvertTo(value, parameter->type);
+    parameter->onlineValue = parameter->deviceValue;
+    return parameter;
+}
+
 SimParameter* DtmSimulator::ParameterOf(const VARIANT& id)
 {
     auto parameterId = dtmsim::ToULong(id);
@@ -123,14 +145,10 @@ HRESULT DtmSimulator::ReadDeviceParameter(VARIANT id, VARIANT* result)
     DtmCallScope scope(*this, "IvqFdtDataSet::ReadDeviceParameter", {Argument(id)});
     if (scope.Replaces())
         return scope.Replace(result);
-    SimParameter* parameter = ParameterOf(id);
+    const SimParameter* parameter = ReadDevice(id);
     if (parameter == nullptr)
         return scope.Finish(S_FALSE);
-    parameter->onlineValue = parameter->deviceValue;
     CopyOut(result, parameter->deviceValue);
-    // The value also arrives the way a DTM announces it, as a changed online value.
-    const ULONG readId = parameter->id;
-    Schedule(m_deviceDelayMs, [this, readId] { NotifyOnlineValueChanged(readId); });
     return scope.Finish(S_OK);
 }
 
@@ -139,11 +157,9 @@ HRESULT DtmSimulator::WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT* r
     DtmCallScope scope(*this, "IvqFdtDataSet::WriteDeviceParameter", {Argument(id), Argument(value)});
     if (scope.Replaces())
         return scope.Replace(result);
-    SimParameter* parameter = ParameterOf(id);
-    if (parameter == nullptr || Judge(*parameter, value) != 0)
+    const SimParameter* parameter = WriteDevice(id, value);
+    if (parameter == nullptr)
         return scope.Finish(S_FALSE);
-    parameter->deviceValue = *dtmsim::ConvertTo(value, parameter->type);
-    parameter->onlineValue = parameter->deviceValue;
     CopyOut(result, parameter->deviceValue);
     return scope.Finish(S_OK);
 }
@@ -213,13 +229,7 @@ HRESULT DtmSimulator::ReadFromDevice(VARIANT id, VARIANT_BOOL* ok)
     SetOk(ok, false);
     if (auto early = scope.EarlyAnswer(ok, ok))
         return *early;
-    SimParameter* parameter = ParameterOf(id);
-    if (parameter == nullptr)
-        return scope.Finish(S_OK);
-    parameter->onlineValue = parameter->deviceValue;
-    *ok = VARIANT_TRUE;
-    const ULONG readId = parameter->id;
-    Schedule(m_deviceDelayMs, [this, readId] { NotifyOnlineValueChanged(readId); });
+    SetOk(ok, ReadDevice(id) != nullptr);
     return scope.Finish(S_OK);
 }
 
@@ -229,12 +239,7 @@ HRESULT DtmSimulator::WriteToDevice(VARIANT id, VARIANT value, VARIANT_BOOL* ok)
     SetOk(ok, false);
     if (auto early = scope.EarlyAnswer(ok, ok))
         return *early;
-    SimParameter* parameter = ParameterOf(id);
-    if (parameter == nullptr || Judge(*parameter, value) != 0)
-        return scope.Finish(S_OK);
-    parameter->deviceValue = *dtmsim::ConvertTo(value, parameter->type);
-    parameter->onlineValue = parameter->deviceValue;
-    *ok = VARIANT_TRUE;
+    SetOk(ok, WriteDevice(id, value) != nullptr);
     return scope.Finish(S_OK);
 }
 
