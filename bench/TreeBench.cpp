@@ -5,12 +5,17 @@
 // Two shapes of the same documents: as generated (the device's pages are sub-menus of one Page menu, so
 // its groups form the items), and with that Page made an ordinary menu, so every page is an item of its
 // own beside the others.
+//
+// BM_WideTreeLevel: the tree items alone, one parent given 1,000, 5,000 or 20,000 children by label path
+// (a very wide menu level); "per_item" must stay flat there too.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "FDT_Toolkit/include/VqFdtTreeItems.h"
 #include "control/LumivexCtrl.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/win/WinUser.h"
@@ -115,6 +120,31 @@ void BM_WholeDocumentScan(benchmark::State& state)
     ReportPerVariable(state, static_cast<double>(state.range(0)), fixture.Items());
 }
 
+void BM_WideTreeLevel(benchmark::State& state)
+{
+    const int children = static_cast<int>(state.range(0));
+    std::vector<std::wstring> paths;
+    paths.reserve(static_cast<size_t>(children));
+    for (int i = 0; i < children; ++i)
+        paths.push_back(L"Menu\\Sub-menu " + std::to_wstring(i));
+    HWND tree = ::CreateWindowEx(0, WC_TREEVIEW, L"", WS_POPUP, 0, 0, 200, 400, nullptr, nullptr, nullptr, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+        state.ResumeTiming();
+        for (int i = 0; i < children; ++i) {
+            if (!CvqFDT_TreeItems::InsertTreeItem(tree, nullptr, paths[static_cast<size_t>(i)].c_str(), i, nullptr))
+                state.SkipWithError("an insert failed");
+        }
+    }
+    const auto items = static_cast<LONG>(::SendMessage(tree, TVM_GETCOUNT, 0, 0));
+    ::DestroyWindow(tree);
+    Apartment::EndCurrent();
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["per_item"] =
+        benchmark::Counter(children, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void TreeArguments(benchmark::internal::Benchmark* benchmark)
 {
     for (int shape : {0, 1}) {
@@ -130,4 +160,5 @@ void TreeArguments(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_BuildTree)->Apply(TreeArguments);
 BENCHMARK(BM_RebuildTree)->Apply(TreeArguments);
+BENCHMARK(BM_WideTreeLevel)->Arg(1000)->Arg(5000)->Arg(20000)->ArgName("children")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeDocumentScan)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include "FrameFixture.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "platform/atl/SplitterWindow.h"
@@ -115,6 +116,183 @@ TEST_F(TreeLevelTest, FindTreeItemComparesWhatFitsTheBuffer)
     EXPECT_EQ(Toolkit().FindTreeItem(m_tree, nullptr, fitting.c_str()), item);
     EXPECT_EQ(Toolkit().FindTreeItem(m_tree, nullptr, longText.c_str()), nullptr);
     EXPECT_EQ(Toolkit().FindTreeItem(m_tree, nullptr, L"y"), nullptr);
+}
+
+// Finding a child by label, against a plain reading of the siblings: the first in sibling order whose
+// text is the label, with case, whatever was inserted, deleted or renamed since the last lookup.
+class TreeLabelTest : public TreeLevelTest {
+protected:
+    HTREEITEM Find(HTREEITEM parent, const std::wstring& text) { return Toolkit().FindTreeItem(m_tree, parent, text.c_str()); }
+    HTREEITEM ByReading(HTREEITEM parent, const std::wstring& text)
+    {
+        for (HTREEITEM item : Children(parent)) {
+            if (Text(item) == text)
+                return item;
+        }
+        return nullptr;
+    }
+    HTREEITEM Raw(HTREEITEM parent, const wchar_t* text, HTREEITEM after = TVI_LAST)
+    {
+        return m_tree.InsertItem(text, parent ? parent : TVI_ROOT, after);
+    }
+    BOOL Rename(HTREEITEM item, const wchar_t* text)
+    {
+        TVITEM renamed{};
+        renamed.mask = TVIF_HANDLE | TVIF_TEXT;
+        renamed.hItem = item;
+        renamed.pszText = const_cast<LPWSTR>(text);
+        return static_cast<BOOL>(::SendMessage(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&renamed)));
+    }
+    std::vector<HTREEITEM> AllItems()
+    {
+        std::vector<HTREEITEM> all;
+        std::vector<HTREEITEM> pending{nullptr};
+        while (!pending.empty()) {
+            HTREEITEM parent = pending.back();
+            pending.pop_back();
+            for (HTREEITEM child : Children(parent)) {
+                all.push_back(child);
+                pending.push_back(child);
+            }
+        }
+        return all;
+    }
+};
+
+TEST_F(TreeLabelTest, TheFirstSiblingOfTheLabelIsFoundAfterEachChange)
+{
+    HTREEITEM menu = Insert(nullptr, L"Menu\\Sub", 1);
+    ASSERT_NE(menu, nullptr);
+    HTREEITEM parent = m_tree.GetParentItem(menu);
+    HTREEITEM a = Insert(parent, L"A", 2);
+    HTREEITEM lowerA = Insert(parent, L"a", 3);
+    HTREEITEM secondA = Raw(parent, L"A");
+    EXPECT_NE(a, lowerA);
+    EXPECT_EQ(Find(parent, L"A"), a);
+    EXPECT_EQ(Find(parent, L"a"), lowerA);
+    EXPECT_EQ(Find(parent, L"MENU"), nullptr);
+    HTREEITEM leaf = Insert(parent, L"A\\Leaf", 4);
+    EXPECT_EQ(m_tree.GetParentItem(leaf), a);
+    EXPECT_EQ(Find(a, L"Leaf"), leaf);
+
+    // The first of a label deleted: the next of the same label is the answer; one inserted anew is found.
+    ASSERT_TRUE(m_tree.DeleteItem(a));
+    EXPECT_EQ(Find(parent, L"A"), secondA);
+    EXPECT_EQ(Find(a, L"Leaf"), nullptr);
+    ASSERT_TRUE(m_tree.DeleteItem(secondA));
+    EXPECT_EQ(Find(parent, L"A"), nullptr);
+    HTREEITEM newA = Insert(parent, L"A", 5);
+    EXPECT_NE(newA, a);
+    EXPECT_NE(newA, secondA);
+    EXPECT_EQ(Find(parent, L"A"), newA);
+    EXPECT_EQ(Data(newA), 5);
+
+    // One of the label put first is the first.
+    HTREEITEM frontA = Raw(parent, L"A", TVI_FIRST);
+    EXPECT_EQ(Find(parent, L"A"), frontA);
+    EXPECT_EQ(Insert(parent, L"A", 6), frontA);
+
+    // Renamed items: found by the new text only, and before a later sibling of that text.
+    HTREEITEM b = Insert(parent, L"B", 7);
+    ASSERT_TRUE(Rename(frontA, L"B"));
+    EXPECT_EQ(Find(parent, L"A"), newA);
+    EXPECT_EQ(Find(parent, L"B"), frontA);
+    ASSERT_TRUE(Rename(frontA, L"C"));
+    EXPECT_EQ(Find(parent, L"B"), b);
+    EXPECT_EQ(Find(parent, L"C"), frontA);
+    ASSERT_TRUE(Rename(b, L"c"));
+    EXPECT_EQ(Find(parent, L"B"), nullptr);
+    EXPECT_EQ(Find(parent, L"c"), b);
+    HTREEITEM newB = Insert(parent, L"B", 8);
+    EXPECT_NE(newB, b);
+    EXPECT_EQ(Find(parent, L"B"), newB);
+}
+
+TEST_F(TreeLabelTest, AParentThatIsGoneHasNoChildren)
+{
+    HTREEITEM leaf = Insert(nullptr, L"Menu\\Sub\\Leaf", 1);
+    HTREEITEM sub = m_tree.GetParentItem(leaf);
+    HTREEITEM menu = m_tree.GetParentItem(sub);
+    EXPECT_EQ(Find(sub, L"Leaf"), leaf);
+    EXPECT_EQ(Find(menu, L"Sub"), sub);
+    ASSERT_TRUE(m_tree.DeleteItem(menu));
+    EXPECT_EQ(Find(sub, L"Leaf"), nullptr);
+    EXPECT_EQ(Find(menu, L"Sub"), nullptr);
+    EXPECT_EQ(Insert(sub, L"Leaf", 2), nullptr);
+    EXPECT_EQ(Find(nullptr, L"Menu"), nullptr);
+    HTREEITEM again = Insert(nullptr, L"Menu\\Sub\\Leaf", 3);
+    EXPECT_NE(again, leaf);
+    EXPECT_EQ(Find(Find(Find(nullptr, L"Menu"), L"Sub"), L"Leaf"), again);
+    ASSERT_TRUE(m_tree.DeleteAllItems());
+    EXPECT_EQ(Find(nullptr, L"Menu"), nullptr);
+}
+
+// Another procedure that passes everything on, as a later subclass of the tree would.
+WNDPROC g_passedOnTo = nullptr;
+LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::CallWindowProc(g_passedOnTo, window, message, wParam, lParam);
+}
+
+TEST_F(TreeLabelTest, ChangesStillCountWithAnotherProcedureOnTheTree)
+{
+    HTREEITEM a = Insert(nullptr, L"A", 1);
+    EXPECT_EQ(Find(nullptr, L"A"), a);
+    g_passedOnTo = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtr(m_tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PassOn)));
+    ASSERT_NE(g_passedOnTo, nullptr);
+    ASSERT_TRUE(Rename(a, L"B"));
+    EXPECT_EQ(Find(nullptr, L"A"), nullptr);
+    EXPECT_EQ(Find(nullptr, L"B"), a);
+    ::SetWindowLongPtr(m_tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_passedOnTo));
+    ASSERT_TRUE(Rename(a, L"A"));
+    EXPECT_EQ(Find(nullptr, L"B"), nullptr);
+    EXPECT_EQ(Find(nullptr, L"A"), a);
+}
+
+TEST_F(TreeLabelTest, LookupsAgreeWithTheSiblingsThroughMixedChanges)
+{
+    const std::vector<std::wstring> labels{L"A", L"a", L"B", L"Menu", L"menu", L""};
+    constexpr int kSteps = 300;
+    std::mt19937 random(20261218u);
+    auto below = [&random](size_t count) { return static_cast<size_t>(random() % count); };
+    for (int step = 0; step < kSteps; ++step) {
+        SCOPED_TRACE(step);
+        const std::vector<HTREEITEM> items = AllItems();
+        HTREEITEM some = items.empty() ? nullptr : items[below(items.size())];
+        HTREEITEM parent = below(3) == 0 ? nullptr : some;
+        const std::wstring& label = labels[below(labels.size())];
+        switch (below(5)) {
+        case 0:
+        case 1: {
+            const std::wstring path = label + L"\\" + labels[below(labels.size())];
+            EXPECT_NE(Insert(parent, below(2) == 0 ? label.c_str() : path.c_str(), step), nullptr);
+            break;
+        }
+        case 2: {
+            const std::vector<HTREEITEM> siblings = Children(parent);
+            HTREEITEM after = siblings.empty() || below(3) == 0 ? TVI_FIRST : siblings[below(siblings.size())];
+            EXPECT_NE(Raw(parent, label.c_str(), below(4) == 0 ? TVI_LAST : after), nullptr);
+            break;
+        }
+        case 3:
+            if (some) {
+                EXPECT_TRUE(m_tree.DeleteItem(some));
+            }
+            break;
+        default:
+            if (some) {
+                EXPECT_TRUE(Rename(some, label.c_str()));
+            }
+            break;
+        }
+        std::vector<HTREEITEM> parents = AllItems();
+        parents.push_back(nullptr);
+        for (HTREEITEM each : parents) {
+            for (const std::wstring& text : labels)
+                ASSERT_EQ(Find(each, text), ByReading(each, text));
+        }
+    }
 }
 
 TEST_F(TreeLevelTest, BeforeTheViewIsReadyASelectionShowsNothing)
