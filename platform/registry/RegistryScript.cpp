@@ -93,37 +93,17 @@ private:
     size_t m_at = 0;
 };
 
-bool EqualNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towupper(a[i]) != std::towupper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 const wchar_t* HiveName(std::wstring_view word)
 {
-    if (EqualNoCase(word, L"HKCR") || EqualNoCase(word, L"HKEY_CLASSES_ROOT"))
+    if (RegistryStore::EqualNames(word, L"HKCR") || RegistryStore::EqualNames(word, L"HKEY_CLASSES_ROOT"))
         return L"HKEY_CLASSES_ROOT";
-    if (EqualNoCase(word, L"HKLM") || EqualNoCase(word, L"HKEY_LOCAL_MACHINE"))
+    if (RegistryStore::EqualNames(word, L"HKLM") || RegistryStore::EqualNames(word, L"HKEY_LOCAL_MACHINE"))
         return L"HKEY_LOCAL_MACHINE";
-    if (EqualNoCase(word, L"HKCU") || EqualNoCase(word, L"HKEY_CURRENT_USER"))
+    if (RegistryStore::EqualNames(word, L"HKCU") || RegistryStore::EqualNames(word, L"HKEY_CURRENT_USER"))
         return L"HKEY_CURRENT_USER";
-    if (EqualNoCase(word, L"HKU") || EqualNoCase(word, L"HKEY_USERS"))
+    if (RegistryStore::EqualNames(word, L"HKU") || RegistryStore::EqualNames(word, L"HKEY_USERS"))
         return L"HKEY_USERS";
     return nullptr;
-}
-
-RegistryStore::Value TextValue(const std::wstring& text)
-{
-    RegistryStore::Value value;
-    value.type = REG_SZ;
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
-    value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
-    return value;
 }
 
 class Parser {
@@ -157,7 +137,7 @@ private:
         while (m_token.kind != Token::Close) {
             if (m_token.kind != Token::Word && m_token.kind != Token::Text)
                 return false;
-            if (m_token.kind == Token::Word && EqualNoCase(m_token.text, L"val")) {
+            if (m_token.kind == Token::Word && RegistryStore::EqualNames(m_token.text, L"val")) {
                 if (!values || !Advance() || (m_token.kind != Token::Word && m_token.kind != Token::Text))
                     return false;
                 std::wstring name = m_token.text;
@@ -169,11 +149,11 @@ private:
             }
             ScriptKey key;
             if (m_token.kind == Token::Word) {
-                if (EqualNoCase(m_token.text, L"NoRemove"))
+                if (RegistryStore::EqualNames(m_token.text, L"NoRemove"))
                     key.rule = KeyRule::NoRemove;
-                else if (EqualNoCase(m_token.text, L"ForceRemove"))
+                else if (RegistryStore::EqualNames(m_token.text, L"ForceRemove"))
                     key.rule = KeyRule::ForceRemove;
-                else if (EqualNoCase(m_token.text, L"Delete"))
+                else if (RegistryStore::EqualNames(m_token.text, L"Delete"))
                     key.rule = KeyRule::Delete;
                 if (key.rule != KeyRule::Normal && !Advance())
                     return false;
@@ -207,9 +187,9 @@ private:
             return false;
         const std::wstring text = m_token.text;
         value->present = true;
-        if (EqualNoCase(type, L"s")) {
-            value->data = TextValue(text);
-        } else if (EqualNoCase(type, L"d")) {
+        if (RegistryStore::EqualNames(type, L"s")) {
+            value->data = RegistryStore::TextValue(text);
+        } else if (RegistryStore::EqualNames(type, L"d")) {
             wchar_t* end = nullptr;
             const unsigned long long number = std::wcstoull(text.c_str(), &end, 0);
             if (text.empty() || *end != L'\0' || number > 0xFFFFFFFFull)
@@ -218,7 +198,7 @@ private:
             value->data.type = REG_DWORD;
             const BYTE* bytes = reinterpret_cast<const BYTE*>(&dword);
             value->data.data.assign(bytes, bytes + sizeof(dword));
-        } else if (EqualNoCase(type, L"b")) {
+        } else if (RegistryStore::EqualNames(type, L"b")) {
             if (text.size() % 2 != 0)
                 return false;
             value->data.type = REG_BINARY;

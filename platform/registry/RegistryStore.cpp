@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "Registry.h"
+
 RegistryStore& RegistryStore::Global()
 {
     static RegistryStore store;
@@ -108,4 +110,24 @@ void RegistryStore::Clear()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_keys.clear();
+}
+
+RegistryStore::Value RegistryStore::TextValue(const std::wstring& text)
+{
+    Value value;
+    value.type = REG_SZ;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+    value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+    return value;
+}
+
+bool RegistryStore::EqualNames(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i])))
+            return false;
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/ComTypes.h"
@@ -19,6 +20,11 @@ public:
 
     // The one store of the process.
     static RegistryStore& Global();
+
+    // A REG_SZ value holding the text and its terminator.
+    static Value TextValue(const std::wstring& text);
+    // Registry names compare without regard to case.
+    static bool EqualNames(std::wstring_view a, std::wstring_view b);
 
     // Paths are "HIVE\\key\\subkey" with the hive's platform name ("HKEY_LOCAL_MACHINE").
     bool KeyExists(const std::wstring& path) const;

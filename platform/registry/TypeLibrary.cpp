@@ -92,26 +92,6 @@ bool ParseMethod(LineReader& reader, TypeLibraryMethod* method)
     return reader.Quoted(&method->help) && reader.AtEnd();
 }
 
-bool EqualNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towupper(a[i]) != std::towupper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-RegistryStore::Value TextValue(const std::wstring& text)
-{
-    RegistryStore::Value value;
-    value.type = REG_SZ;
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
-    value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
-    return value;
-}
-
 std::wstring VersionText(const TypeLibrary& library)
 {
     return std::to_wstring(library.major) + L"." + std::to_wstring(library.minor);
@@ -206,7 +186,7 @@ HRESULT TypeLibrary::DispatchIdOf(REFIID iid, std::wstring_view name, DISPID* id
     const TypeLibraryInterface* entry = FindInterface(iid);
     RETURN_HR_IF(DISP_E_UNKNOWNNAME, entry == nullptr);
     for (const TypeLibraryMethod& method : entry->methods) {
-        if (EqualNoCase(method.name, name)) {
+        if (RegistryStore::EqualNames(method.name, name)) {
             *id = method.id;
             return S_OK;
         }
@@ -220,18 +200,18 @@ HRESULT RegisterTypeLibrary(const TypeLibrary& library, const std::wstring& modu
     RegistryStore& store = RegistryStore::Global();
     const std::wstring libraryId = GuidToString(library.libid);
     const std::wstring versionKey = std::wstring(kClassesRoot) + L"\\TypeLib\\" + libraryId + L"\\" + VersionText(library);
-    store.WriteValue(versionKey, L"", TextValue(library.help));
-    store.WriteValue(versionKey + L"\\" + HexText(library.lcid) + L"\\win32", L"", TextValue(modulePath));
-    store.WriteValue(versionKey + L"\\FLAGS", L"", TextValue(L"0"));
+    store.WriteValue(versionKey, L"", RegistryStore::TextValue(library.help));
+    store.WriteValue(versionKey + L"\\" + HexText(library.lcid) + L"\\win32", L"", RegistryStore::TextValue(modulePath));
+    store.WriteValue(versionKey + L"\\FLAGS", L"", RegistryStore::TextValue(L"0"));
     const size_t slash = modulePath.find_last_of(L'/');
     store.WriteValue(versionKey + L"\\HELPDIR", L"",
-                     TextValue(slash == std::wstring::npos ? std::wstring() : modulePath.substr(0, slash)));
+                     RegistryStore::TextValue(slash == std::wstring::npos ? std::wstring() : modulePath.substr(0, slash)));
     for (const TypeLibraryInterface& entry : library.interfaces) {
         const std::wstring key = std::wstring(kClassesRoot) + L"\\Interface\\" + GuidToString(entry.iid);
-        store.WriteValue(key, L"", TextValue(entry.name));
-        store.WriteValue(key + L"\\ProxyStubClsid32", L"", TextValue(kDispatchProxyClass));
-        store.WriteValue(key + L"\\TypeLib", L"", TextValue(libraryId));
-        store.WriteValue(key + L"\\TypeLib", L"Version", TextValue(VersionText(library)));
+        store.WriteValue(key, L"", RegistryStore::TextValue(entry.name));
+        store.WriteValue(key + L"\\ProxyStubClsid32", L"", RegistryStore::TextValue(kDispatchProxyClass));
+        store.WriteValue(key + L"\\TypeLib", L"", RegistryStore::TextValue(libraryId));
+        store.WriteValue(key + L"\\TypeLib", L"Version", RegistryStore::TextValue(VersionText(library)));
     }
     return S_OK;
 }
