@@ -2,9 +2,9 @@
 // shown page is left again.
 #include "LumivexCtrl.h"
 
-#include "FDT_Toolkit/include/DtmMessageIds.h"
-#include "FDT_Toolkit/include/IvqFDTDisplayObject.h"
-#include "FDT_Toolkit/include/IvqFdtHostedControl.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
+#include "FDT_Toolkit/interfaces/IvqFdtHostedControl.h"
 #include "FDT_Toolkit/values/FdtText.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/com/ComVariant.h"

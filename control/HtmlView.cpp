@@ -4,7 +4,7 @@
 
 #include <cwctype>
 
-#include "FDT_Toolkit/include/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/com/ComVariant.h"
 #include "platform/win/WinUser.h"

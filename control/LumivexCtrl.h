@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "FDT_Toolkit/include/ILumivex.h"
-#include "FDT_Toolkit/include/IvqFdtEddServices.h"
+#include "FDT_Toolkit/interfaces/ILumivex.h"
+#include "FDT_Toolkit/interfaces/IvqFdtEddServices.h"
 #include "FDT_Toolkit/include/VqFdtTreeActiveXImpl.h"
 // After the toolkit stack, whose interfaces it uses.
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"

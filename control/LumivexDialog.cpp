@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "FDT_Toolkit/include/VqFdtBaseActiveXImplEx.h"
-#include "peers/controls/ControlClassIds.h"
+#include "FDT_Toolkit/interfaces/ControlClassIds.h"
 #include "platform/win/ControlMessages.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/WindowResources.h"

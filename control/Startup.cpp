@@ -9,7 +9,7 @@
 #include <iterator>
 #include <memory>
 
-#include "FDT_Toolkit/include/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/include/VqFdtBaseActiveXImplEx.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/atl/AxWindow.h"

@@ -17,8 +17,8 @@
 #include <iterator>
 
 #include "VqFdtBaseActiveXImpl.h"
-#include "IvqFdtStatusBar.h"
-#include "IvqFdtTranslationService.h"
+#include "FDT_Toolkit/interfaces/IvqFdtStatusBar.h"
+#include "FDT_Toolkit/interfaces/IvqFdtTranslationService.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/atl/MessageMap.h"
 #include "platform/atl/OleControlInterfaces.h"

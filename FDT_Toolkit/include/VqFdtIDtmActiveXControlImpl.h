@@ -7,12 +7,12 @@
 //   the operation table (ActiveX_Initialize, ActiveX_Release), SetDialogType, CheckCyclicUpdate, Apply,
 //   LoadXMLDocument, TranslateMessage, UserMessageBox, SendDtmMessage, IsDirty, GetDTMState, and the frame's
 //   flags m_bDataSetChanged and m_bDeviceChanged.
-#include "DtmMessageIds.h"
-#include "IDtm.h"
-#include "IDtmActiveXControl.h"
-#include "IvqFdtActiveXRegistration.h"
-#include "IvqFdtActiveXRegistration2.h"
-#include "IvqFdtDtmMessage.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/IDtm.h"
+#include "FDT_Toolkit/interfaces/IDtmActiveXControl.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXRegistration.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXRegistration2.h"
+#include "FDT_Toolkit/interfaces/IvqFdtDtmMessage.h"
 #include "VqFdtFunctionTables.h"
 #include "VqFdtParamFlags.h"
 #include "VqFdtToolkitTexts.h"

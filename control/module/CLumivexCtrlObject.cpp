@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "FDT_Toolkit/include/IvqFdtTranslationService.h"
+#include "FDT_Toolkit/interfaces/IvqFdtTranslationService.h"
 #include "LumivexClassIds.h"
 #include "platform/com/ComVariant.h"
 #include "platform/win/WinUser.h"

@@ -3,7 +3,7 @@
 // show, the DTM's data set they are given, the language and how often they were released.
 #include "ControlRecorder.h"
 #include "DisplayEventSource.h"
-#include "FDT_Toolkit/include/IvqFdtDataSet.h"
+#include "FDT_Toolkit/interfaces/IvqFdtDataSet.h"
 #include "platform/com/ComPtr.h"
 
 class DisplayControlBase {

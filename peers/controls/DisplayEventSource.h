@@ -1,6 +1,6 @@
 #pragma once
 // The item id and event sink a display control was given with SetItem, and the raising of its events.
-#include "FDT_Toolkit/include/IvqFDTParamGroupDisplayEvent.h"
+#include "FDT_Toolkit/interfaces/IvqFDTParamGroupDisplayEvent.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "DisplayControlBase.h"
-#include "FDT_Toolkit/include/IvqFDTDisplayObject.h"
-#include "FDT_Toolkit/include/IvqFDTParamProperties.h"
-#include "FDT_Toolkit/include/IvqFdtHostedControl.h"
-#include "FDT_Toolkit/include/IvqFdtTranslationEvent.h"
+#include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
+#include "FDT_Toolkit/interfaces/IvqFDTParamProperties.h"
+#include "FDT_Toolkit/interfaces/IvqFdtHostedControl.h"
+#include "FDT_Toolkit/interfaces/IvqFdtTranslationEvent.h"
 #include "PeerControlKind.h"
 #include "platform/com/ComObject.h"
 

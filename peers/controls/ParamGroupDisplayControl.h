@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "DisplayControlBase.h"
-#include "FDT_Toolkit/include/IvqFDTParamGroupDisplay.h"
-#include "FDT_Toolkit/include/IvqFDTParamProperties.h"
-#include "FDT_Toolkit/include/IvqFdtHostedControl.h"
-#include "FDT_Toolkit/include/IvqFdtTranslationEvent.h"
+#include "FDT_Toolkit/interfaces/IvqFDTParamGroupDisplay.h"
+#include "FDT_Toolkit/interfaces/IvqFDTParamProperties.h"
+#include "FDT_Toolkit/interfaces/IvqFdtHostedControl.h"
+#include "FDT_Toolkit/interfaces/IvqFdtTranslationEvent.h"
 #include "PeerControlKind.h"
 #include "platform/com/ComObject.h"
 

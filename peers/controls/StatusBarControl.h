@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ControlRecorder.h"
-#include "FDT_Toolkit/include/IvqFdtStatusBar.h"
-#include "FDT_Toolkit/include/IvqFdtTranslationService.h"
+#include "FDT_Toolkit/interfaces/IvqFdtStatusBar.h"
+#include "FDT_Toolkit/interfaces/IvqFdtTranslationService.h"
 #include "platform/com/ComObject.h"
 
 class StatusBarControl : public ComObject<IvqFdtStatusBar> {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "SimVariant.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include "DeviceFileLoader.h"
 #include "DtmCallScope.h"
-#include "DtmMessageIds.h"
-#include "ILumivex.h"
-#include "IvqFdtActiveX.h"
-#include "IvqFdtActiveXInfo.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/ILumivex.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveX.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXInfo.h"
 #include "SimVariant.h"
 #include "platform/com/SafeArray.h"
 

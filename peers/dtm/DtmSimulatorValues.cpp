@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "DtmCallScope.h"
-#include "DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "DtmSimulator.h"
-#include "IvqFdtParamInfo.h"
+#include "FDT_Toolkit/interfaces/IvqFdtParamInfo.h"
 #include "SimVariant.h"
 #include "platform/com/SafeArray.h"
 

@@ -1,7 +1,7 @@
 #include "FdtFrame.h"
 
-#include "FDT_Toolkit/include/IDtmActiveXControl.h"
-#include "FDT_Toolkit/include/IvqFdtActiveXInfo.h"
+#include "FDT_Toolkit/interfaces/IDtmActiveXControl.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXInfo.h"
 #include "FunctionCallDocument.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/com/Bstr.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FDT_Toolkit/include/IDtm.h"
+#include "FDT_Toolkit/interfaces/IDtm.h"
 #include "FdtFrameContainer.h"
 #include "FrameSchemaFolder.h"
 #include "platform/com/ComPtr.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "FDT_Toolkit/include/IFdtContainer.h"
+#include "FDT_Toolkit/interfaces/IFdtContainer.h"
 #include "platform/com/ComObject.h"
 
 class FdtFrameContainer : public ComObject<IFdtContainer> {

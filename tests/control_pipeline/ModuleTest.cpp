@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "FDT_Toolkit/include/ILumivex.h"
-#include "FDT_Toolkit/include/IvqFdtActiveX2.h"
-#include "FDT_Toolkit/include/IvqFdtTranslationService.h"
+#include "FDT_Toolkit/interfaces/ILumivex.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveX2.h"
+#include "FDT_Toolkit/interfaces/IvqFdtTranslationService.h"
 #include "control/module/LumivexClassIds.h"
 #include "peers/frame/ModuleLoader.h"
 #include "platform/atl/MemoryStream.h"

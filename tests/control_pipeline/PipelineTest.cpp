@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "FDT_Toolkit/include/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
-#include "FDT_Toolkit/include/IvqFDTDisplayObject.h"
+#include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
 #include "peers/controls/DisplayObjectControl.h"
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"

@@ -9,7 +9,7 @@
 
 #include "FDT_Toolkit/include/VqFdtBaseActiveXImpl.h"
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
-#include "FDT_Toolkit/include/IvqFdtStatusBar.h"
+#include "FDT_Toolkit/interfaces/IvqFdtStatusBar.h"
 #include "peers/controls/ControlRecorder.h"
 
 class CTestToolkitControl : public CvqFDT_BaseActiveXImpl<CTestToolkitControl>,

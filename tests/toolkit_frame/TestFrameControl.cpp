@@ -3,7 +3,7 @@
 #include <mutex>
 #include <new>
 
-#include "peers/controls/ControlClassIds.h"
+#include "FDT_Toolkit/interfaces/ControlClassIds.h"
 #include "platform/win/WindowResources.h"
 #include "platform/win/WindowStyles.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FDT_Toolkit/include/IvqFDTDisplayObject.h"
-#include "FDT_Toolkit/include/IvqFDTParamGroupDisplay.h"
-#include "FDT_Toolkit/include/IvqFdtStatusBar.h"
+#include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
+#include "FDT_Toolkit/interfaces/IvqFDTParamGroupDisplay.h"
+#include "FDT_Toolkit/interfaces/IvqFdtStatusBar.h"
 #include "peers/controls/DisplayObjectControl.h"
 #include "peers/controls/ParamGroupDisplayControl.h"
 #include "peers/controls/PeerControlClasses.h"

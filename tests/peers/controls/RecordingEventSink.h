@@ -2,7 +2,7 @@
 // A display-event sink for the controls' tests: it keeps each event and answers what the test sets.
 #include <vector>
 
-#include "FDT_Toolkit/include/IvqFDTParamGroupDisplayEvent.h"
+#include "FDT_Toolkit/interfaces/IvqFDTParamGroupDisplayEvent.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComVariant.h"
 

@@ -1,6 +1,6 @@
 #include <thread>
 
-#include "IvqFdtActiveX.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveX.h"
 #include "SimulatorFixture.h"
 #include "platform/apartment/ApartmentEvent.h"
 #include "platform/apartment/Marshal.h"

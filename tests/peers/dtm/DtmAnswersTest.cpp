@@ -2,8 +2,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
-#include "DtmMessageIds.h"
-#include "IvqFdtParamInfo.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/IvqFdtParamInfo.h"
 #include "SimVariant.h"
 #include "SimulatorFixture.h"
 

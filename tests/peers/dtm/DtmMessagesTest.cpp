@@ -1,4 +1,4 @@
-#include "DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "SimVariant.h"
 #include "SimulatorFixture.h"
 

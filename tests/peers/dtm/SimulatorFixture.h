@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "DtmSimulator.h"
-#include "ILumivex.h"
-#include "IvqFdtActiveX2.h"
-#include "IvqFdtActiveXInfo.h"
+#include "FDT_Toolkit/interfaces/ILumivex.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveX2.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXInfo.h"
 #include "platform/apartment/VirtualClock.h"
 #include "platform/com/SafeArray.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "FDT_Toolkit/include/IDtmActiveXControl.h"
-#include "FDT_Toolkit/include/IFdtContainer.h"
-#include "FDT_Toolkit/include/IvqFdtActiveXInfo.h"
+#include "FDT_Toolkit/interfaces/IDtmActiveXControl.h"
+#include "FDT_Toolkit/interfaces/IFdtContainer.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXInfo.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 

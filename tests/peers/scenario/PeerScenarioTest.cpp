@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FDT_Toolkit/include/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "ScenarioControl.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "peers/frame/FdtFrame.h"

@@ -1,12 +1,12 @@
 #include "ScenarioControl.h"
 
-#include "FDT_Toolkit/include/DtmMessageIds.h"
-#include "FDT_Toolkit/include/IFdtContainer.h"
-#include "FDT_Toolkit/include/IvqFdtActiveXRegistration.h"
-#include "FDT_Toolkit/include/IvqFdtActiveXRegistration2.h"
-#include "FDT_Toolkit/include/IvqFdtDataSet.h"
-#include "FDT_Toolkit/include/IvqFdtDtmMessage.h"
-#include "FDT_Toolkit/include/IvqFdtValueCheck.h"
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
+#include "FDT_Toolkit/interfaces/IFdtContainer.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXRegistration.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXRegistration2.h"
+#include "FDT_Toolkit/interfaces/IvqFdtDataSet.h"
+#include "FDT_Toolkit/interfaces/IvqFdtDtmMessage.h"
+#include "FDT_Toolkit/interfaces/IvqFdtValueCheck.h"
 #include "platform/com/SafeArray.h"
 
 namespace {

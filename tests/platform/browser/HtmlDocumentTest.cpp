@@ -1,6 +1,6 @@
 #include "BrowserTestSupport.h"
 
-#include "FDT_Toolkit/include/IvqFDTDisplayObject.h"
+#include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
 #include "peers/controls/PeerControlClasses.h"
 
 namespace {
