@@ -23,6 +23,7 @@
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "LumivexConstants.h"
 #include "SValueRange.h"
+#include "display/DisplayObjectLists.h"
 #include "LumivexDialog.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"
@@ -37,6 +38,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CvqFDT_TreeActiveXImpl<CLumivexCtrl>,
                      public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
                      public CDialogResize<CLumivexCtrl>,
+                     public CDisplayObjectLists<CLumivexCtrl>,
                      public ILumivex {
 public:
     // The window: dialog 109 with its hosted items.
