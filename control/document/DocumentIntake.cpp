@@ -2,7 +2,7 @@
 
 #include "FDT_Toolkit/values/XMLDocumentText.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 #include "platform/com/Locale.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinUser.h"
