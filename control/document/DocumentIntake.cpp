@@ -121,7 +121,8 @@ HRESULT CLumivexCtrl::MarkOfflineMenus()
     // with a duplicate check, which grows with the square of the branch's size.
     CComPtr<IXMLDOMNodeList> menus;
     RETURN_IF_FAILED(offline->selectNodes(CComBSTR(L"ITEM/descendant::MENU"), &menus));
-    RETURN_HR_IF(S_OK, !menus);
+    if (!menus)
+        return S_OK;
     LONG count = 0;
     RETURN_IF_FAILED(menus->get_length(&count));
 
