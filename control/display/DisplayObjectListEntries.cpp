@@ -1,4 +1,4 @@
-#include "DisplayObjectListEntries.h"
+#include "control/display/DisplayObjectListEntries.h"
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/com/Locale.h"

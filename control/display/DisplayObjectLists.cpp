@@ -1,6 +1,6 @@
 // The object lists of grids, graphs and charts, the store's protocol shared by every list, and the small
 // arrays of the member lists.
-#include "DisplayObjectLists.h"
+#include "control/display/DisplayObjectLists.h"
 
 #include <string>
 

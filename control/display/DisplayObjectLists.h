@@ -9,7 +9,7 @@
 // their waveform and value lists; the list registered last is the one kept.
 //
 // Nothing of a list is kept here: each builder makes its arrays, hands them to the store and lets go.
-#include "DisplayObjectListEntries.h"
+#include "control/display/DisplayObjectListEntries.h"
 #include "FDT_Toolkit/interfaces/IvqFdtDisplayObjectStore.h"
 #include "FDT_Toolkit/interfaces/IvqFdtParamInfo.h"
 #include "platform/com/ComPtr.h"

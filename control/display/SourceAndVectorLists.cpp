@@ -1,5 +1,5 @@
 // The lists of a chart's sources and of a grid's vectors.
-#include "DisplayObjectLists.h"
+#include "control/display/DisplayObjectLists.h"
 #include "FDT_Toolkit/interfaces/IvqFDTParamProperties.h"
 #include "FDT_Toolkit/values/FdtText.h"
 #include "FDT_Toolkit/values/SafeArrayHolder.h"

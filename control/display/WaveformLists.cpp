@@ -1,7 +1,7 @@
 // The lists of a graph's waveforms: the waveform list, its key-point list and the value lists of its type.
 #include <string>
 
-#include "DisplayObjectLists.h"
+#include "control/display/DisplayObjectLists.h"
 #include "FDT_Toolkit/values/FdtText.h"
 #include "FDT_Toolkit/values/SafeArrayHolder.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
