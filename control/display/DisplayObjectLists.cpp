@@ -172,7 +172,10 @@ bool CDisplayObjectLists<T>::MakeSingleValueArray(VARIANT* out, const OLECHAR* t
     return true;
 }
 
+// The control's header declares the area's instantiation extern; its members are defined in the area's
+// sources, each of which instantiates its own.
 using Lists = CDisplayObjectLists<CLumivexCtrl>;
+template CLumivexCtrl& Lists::Control();
 template HRESULT Lists::GetDisplayObjectStore(CComPtr<IvqFdtDisplayObjectStore>&);
 template HRESULT Lists::RegisterEntries(IvqFdtDisplayObjectStore*, BSTR, const VARIANT&, CDisplayObjectListEntries&,
                                         VARIANT_BOOL*);

@@ -56,6 +56,10 @@ public:
     HRESULT PrepareVectorParamList(IXMLDOMNode* vector, VARIANT parent, BSTR label, BSTR gridName,
                                    ULONG memberIndex);
 
+protected:
+    CDisplayObjectLists() = default;
+    ~CDisplayObjectLists() = default;
+
 private:
     T& Control() { return static_cast<T&>(*this); }
     // The store of the DTM object the toolkit holds; E_NOINTERFACE when there is none.

@@ -182,3 +182,4 @@ HRESULT CDisplayObjectLists<T>::PrepareVectorParamList(IXMLDOMNode* vector, VARI
 using Lists = CDisplayObjectLists<CLumivexCtrl>;
 template HRESULT Lists::PrepareSourceParamList(IUnknown*, IXMLDOMNode*, VARIANT, BSTR);
 template HRESULT Lists::PrepareVectorParamList(IXMLDOMNode*, VARIANT, BSTR, BSTR, ULONG);
+template HRESULT Lists::SetVariableProperties(IUnknown*, IXMLDOMNode*, const VARIANT&);

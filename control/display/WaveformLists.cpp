@@ -245,3 +245,4 @@ template HRESULT Lists::PrepareVerParamList(IXMLDOMNode*, BSTR);
 template HRESULT Lists::PrepareParamList(IXMLDOMNodeList*, const OLECHAR*, BSTR, const OLECHAR*, bool);
 template HRESULT Lists::GetParID(IXMLDOMNode*, BSTR, const OLECHAR*, ULONG, VARIANT*);
 template HRESULT Lists::AddKeyPointsToWaveform(IXMLDOMNode*, BSTR);
+template HRESULT Lists::AddListProperty(BSTR, IXMLDOMNode*, const OLECHAR*, const OLECHAR*);
