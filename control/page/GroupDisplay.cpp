@@ -142,10 +142,11 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
         const struct {
             const wchar_t* owner;
             const wchar_t* members;
-        } kinds[] = {{L"//GRAPH[@ID=%d]", L"./MEMBER/WAVEFORM"}, {L"//CHART[@ID=%d]", L"./MEMBER/SOURCE"}};
+        } kinds[] = {{L"//GRAPH[@ID=%u]", L"./MEMBER/WAVEFORM"}, {L"//CHART[@ID=%u]", L"./MEMBER/SOURCE"}};
         for (const auto& kind : kinds) {
+            // Unsigned, as the page's walk found the object: an id above 2^31 is no negative number.
             CComBSTR query;
-            RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, static_cast<int>(itemId)));
+            RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, itemId));
             CComPtr<IXMLDOMNode> owner;
             RETURN_IF_FAILED(root->selectSingleNode(query, &owner));
             if (!owner)
