@@ -36,6 +36,7 @@ public:
     HRESULT SetDialogType(LONG type);
     HRESULT SetInstanceDataSetOnStatusBar(LONG pane, LONG value);
     HRESULT GetDlgControl(int id, REFIID riid, void** control);
+    HWND DialogWindow() { return nullptr; }  // no dialog at this level
     static const UINT* GetStatusBarMap(UINT* count);
     BYTE m_bDataSetChanged = 0;
     BYTE m_bDeviceChanged = 0;
