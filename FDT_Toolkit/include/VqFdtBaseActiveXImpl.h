@@ -216,6 +216,9 @@ public:
     IvqFdtDataSet* GetDataSet() const { return m_spDataSet; }
     IFdtContainer* GetFdtContainer() const { return m_spFdtContainer; }
     HBRUSH GetBackgroundBrush() const { return m_brushBackground; }
+    // What a control held, and its entry's status word, when it last got the focus.
+    const VARIANT& GetFocusValue() const { return m_varFocusValue; }
+    ULONG GetFocusStatus() const { return m_ulFocusStatus; }
     SParamEntry* GetParamMap() const { return m_pParamMap.get(); }
     ULONG GetParamCount() const { return m_nParamCount; }
     // Puts a new table in place (entries 0 to count-1, the terminator at count); the former one is destroyed.
@@ -240,7 +243,7 @@ protected:
     static HRESULT VariantTo32Bits(const VARIANT& value, ULONG* bits);
     // What every write path checks, in this order: in the map (E_INVALIDARG), not hidden (S_FALSE), somewhere
     // to write to (E_POINTER), editable by the entry and by the DTM (S_FALSE), a display value that validates
-    // (S_FALSE). S_OK hands out the value to write.
+    // (S_FALSE; a validation that fails passes its failure on). S_OK hands out the value to write.
     HRESULT ReadWritableValue(ULONG id, bool haveTarget, VARIANT* value);
     // S_OK when a device request by index can go to the DTM; else the answer to give.
     HRESULT CheckDeviceRequest(ULONG index, const wchar_t* emptyMapText);
@@ -249,6 +252,8 @@ protected:
     // controls embedded in a page are no dialog items, even where a button carries the same number.
     LONG EntryOfDialogItem(WORD controlId) const;
     bool IsChangedEntry(LONG index, ULONG id) const;
+    // Whether a command's notification code is a focus loss of the control that sent it.
+    static bool IsFocusLoss(WORD code, HWND control);
     // The row of the colour table for a status word, or -1.
     LONG StatusColorRow(ULONG status) const;
     // The entry whose control window is the window (or, with the container flag, holds it), or -1.

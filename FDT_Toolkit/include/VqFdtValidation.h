@@ -2,7 +2,10 @@
 // Validation, status and focus: a parameter's display value judged by the DTM, status words set and carried
 // to the parameter's controls, all displays enabled or disabled, the first invalid value focused, a value
 // written when its control loses the focus, and the events of the parameter-group display controls.
+#include <algorithm>
 #include <cwchar>
+#include <cwctype>
+#include <string_view>
 
 #include "VqFdtBaseActiveXImpl.h"
 #include "platform/win/WinUser.h"
@@ -255,15 +258,38 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SelectInvalidParam()
 }
 
 template <class T>
+bool CvqFDT_BaseActiveXImpl<T>::IsFocusLoss(WORD code, HWND control)
+{
+    if (code == EN_KILLFOCUS)
+        return true;
+    if (code != CBN_KILLFOCUS && code != LBN_KILLFOCUS)
+        return false;
+    // Codes 4 and 5 mean a focus loss to one class and a focus gain or an edit to the other: a list box
+    // that gets the focus must not write its value, and typing into a combo box is an edit.
+    constexpr int kClassRoom = 100;
+    wchar_t className[kClassRoom] = {};
+    if (control != nullptr)
+        ::GetClassName(control, className, kClassRoom);
+    const auto isClass = [&className](std::wstring_view name) {
+        std::wstring_view actual(className);
+        return actual.size() == name.size() &&
+               std::equal(actual.begin(), actual.end(), name.begin(),
+                          [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+    };
+    return code == CBN_KILLFOCUS ? !isClass(L"ListBox") : !isClass(L"ComboBox");
+}
+
+template <class T>
 LRESULT CvqFDT_BaseActiveXImpl<T>::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
     const WORD code = HIWORD(wParam);
+    HWND control = reinterpret_cast<HWND>(lParam);
     if (code == BN_KILLFOCUS) {
         handled = TRUE;
         return 0;
     }
-    if (code == CBN_KILLFOCUS || code == LBN_KILLFOCUS || code == EN_KILLFOCUS)
-        return OnKillFocusParam(code, LOWORD(wParam), reinterpret_cast<HWND>(lParam), handled);
+    if (IsFocusLoss(code, control))
+        return OnKillFocusParam(code, LOWORD(wParam), control, handled);
     handled = FALSE;
     return 0;
 }

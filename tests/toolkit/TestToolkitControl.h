@@ -72,6 +72,9 @@ public:
     HRESULT m_hrGetAllParams = S_OK;
     HRESULT m_hrApply = S_OK;
     bool m_bValuesValid = true;
+    HRESULT m_hrValidate = S_OK;          // a failure here is ValidateValueByID's answer
+    bool m_bToolkitStatusWords = false;   // status updates also reach the toolkit's own
+    bool m_bToolkitValidation = false;    // ValidateValueByID is the toolkit's own
 
     // The toolkit's state, for assertions.
     Base& Toolkit() { return *this; }
