@@ -134,6 +134,7 @@ TEST_F(InPlaceObjectTest, LanguageFromTheDtmTranslatesTheButtonsAndReachesTheHea
     VARIANT_BOOL released = VARIANT_FALSE;
     toolkit->ActiveX_Release(&released);
     RegistryStore::Global().DeleteKey(classKey);
+}
 
 TEST_F(InPlaceObjectTest, ClicksOfTheDialogsButtonsAreNoEditsOfThePagesParameters)
 {
