@@ -161,6 +161,12 @@ public:
     bool IsParamGroup(int controlId);
     HRESULT CheckCyclicUpdate();
 
+    // Numbers in dialog items, and the lenient reader of floating-point text that their read-back uses.
+    HRESULT SetDlgItemFloat(int controlId, const wchar_t* format, float number);
+    HRESULT SetDlgItemDouble(int controlId, const wchar_t* format, double number);
+    HRESULT GetDlgItemFloat(int controlId, const wchar_t* format, float* number);
+    static HRESULT TextToFloat(const wchar_t* text, const wchar_t* format, float* number);
+
     // Error output and texts.
     HRESULT OnError(const wchar_t* format, ...);
     HRESULT ErrorMsg(const wchar_t* format, ...);
@@ -566,12 +572,6 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::GetResourcePath(BSTR* path)
 // ---- Operations that later layers provide ------------------------------------------------------------------
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::InitDisplayFromDataSet(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::InitParamDisplay(ULONG)
 {
     return E_NOTIMPL;
@@ -597,18 +597,6 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SelectInvalidParam()
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByIndex(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByID(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG, VARIANT)
 {
     return E_NOTIMPL;
@@ -616,12 +604,6 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG, VARIANT)
 
 template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayBitEnumParameterByIndex(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByIndex(ULONG, VARIANT*)
 {
     return E_NOTIMPL;
 }
@@ -646,12 +628,6 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VAR
 
 template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VARIANT*, bool*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByID(ULONG, VARIANT*)
 {
     return E_NOTIMPL;
 }
@@ -798,18 +774,6 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::IsAddressEqual(VARIANT, VARIANT)
 }
 
 template <class T>
-LONG CvqFDT_BaseActiveXImpl<T>::GetControlType(HWND)
-{
-    return 0;
-}
-
-template <class T>
-LONG CvqFDT_BaseActiveXImpl<T>::GetDlgItemControlType(int)
-{
-    return 0;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::OnDisplayEvent(LONG, LONG, VARIANT)
 {
     return E_NOTIMPL;
@@ -817,3 +781,5 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::OnDisplayEvent(LONG, LONG, VARIANT)
 
 #include "VqFdtMessageChain.h"
 #include "VqFdtParamAccess.h"
+#include "VqFdtControlKinds.h"
+#include "VqFdtParamDisplay.h"
