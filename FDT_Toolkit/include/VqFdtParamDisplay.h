@@ -377,7 +377,8 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByIndex(ULONG index, VARI
         return ReadBitEnumParameterDisplayByIndex(index, value);
 
     std::wstring text = VqFdtDialogItemText(Control(), controlId);
-    VariantInit(value);
+    // Cleared, not overwritten: whatever the caller's VARIANT still held is freed.
+    VariantClear(value);
     RETURN_HR_IF(E_FAIL, !m_spDataSet);
     CComVariant current, minimum, maximum, defaultValue, statusWord;
     CComBSTR name;
