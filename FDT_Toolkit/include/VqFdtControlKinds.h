@@ -77,20 +77,11 @@ inline LONG VqFdtControlKindOfClass(const wchar_t* className)
     return VQFDT_CONTROL_NONE;
 }
 
-// The dialog window of the control class: its m_hWnd when it stands on a windowed control, else none.
-template <class T>
-HWND VqFdtDialogWindow(T& control)
-{
-    if constexpr (requires { control.m_hWnd; })
-        return control.m_hWnd;
-    else
-        return nullptr;
-}
-
+// The dialog item of an id in the control's dialog window; none while there is no window.
 template <class T>
 HWND VqFdtDialogItem(T& control, int controlId)
 {
-    HWND dialog = VqFdtDialogWindow(control);
+    HWND dialog = control.DialogWindow();
     return dialog != nullptr ? ::GetDlgItem(dialog, controlId) : nullptr;
 }
 

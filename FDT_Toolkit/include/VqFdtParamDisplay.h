@@ -122,7 +122,7 @@ std::wstring VqFdtDialogItemText(T& control, int controlId)
 template <class T>
 void VqFdtSetDialogItemText(T& control, int controlId, const std::wstring& text)
 {
-    if (HWND dialog = VqFdtDialogWindow(control))
+    if (HWND dialog = control.DialogWindow())
         ::SetDlgItemText(dialog, controlId, text.c_str());
 }
 

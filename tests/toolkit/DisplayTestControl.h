@@ -26,6 +26,7 @@ public:
     HRESULT SetInstanceDataSetOnStatusBar(LONG, LONG) { return S_OK; }
     HRESULT GetDlgControl(int id, REFIID riid, void** control);
     HRESULT GetAllParamsFromDataSet() { return S_OK; }
+    HWND DialogWindow() { return m_hWnd; }
 
     // Operations of other areas that display and read-back call.
     HRESULT GetEnumInfoFromDataSet(ULONG index) override;
