@@ -92,8 +92,7 @@ public:
     HRESULT ErrorDevParResponse(ULONG index, BSTR text, VARIANT data) override;
     HRESULT ActiveXMessage(ULONG id, VARIANT data) override;
 
-    // 9-61: the toolkit's further operations. Those whose toolkit behaviour belongs to the display,
-    // validation and colour layers answer E_NOTIMPL (handlers: not handled) until those layers replace them.
+    // 9-61: the toolkit's further operations, defined in the area headers included at the end.
     virtual HRESULT InitDisplayFromDataSet(ULONG index);
     virtual HRESULT InitParamDisplay(ULONG index);
     virtual HRESULT TranslateParamDisplay(ULONG index);
