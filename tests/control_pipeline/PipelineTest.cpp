@@ -316,6 +316,8 @@ TEST_F(PipelineTest, ShownPagesTieTheirDisplayControlsToTheDtm)
     EXPECT_EQ(bound(L"600"), L"calibration_grid");
     for (const wchar_t* list : {L"profile_yt", L"YT_Y_profile_yt", L"XY_X_reference_xy", L"0_Flow", L"1_Correction"})
         EXPECT_NE(simulator->DisplayList(list), nullptr) << std::string(list, list + wcslen(list));
+    // Leaving the page lets the controls go of the control they report to.
+    ASSERT_EQ(S_OK, control->StopDisplayGroup(25));
     RevokePeerControlClasses();
 }
 
