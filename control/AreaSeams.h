@@ -10,12 +10,12 @@
 template <class T>
 class CAreaSeams {
 public:
-    // Embedded controls: the page's graphs, charts, grids and group displays; the device texts.
-    virtual HRESULT InitializeGroupControls(IXMLDOMNode* page);
+    // Embedded controls: the device texts.
     virtual HRESULT CallDeviceTextsOnBrowserControls();
-    // Actions and methods: an item's action list run within the call (no list: nothing to run), and the
-    // busy state of the dialog while the DTM runs what the control asked for (value 0: idle unless an
-    // operation is pending).
+    // Actions and methods: one action list of the item a node describes or of an item by id, run by the
+    // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
+    // what the control asked for (value 0: idle unless an operation is pending).
+    virtual HRESULT PerformAction(IXMLDOMNode* node, ULONG actionCode);
     virtual bool NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute);
     virtual HRESULT ExecuteAction(ULONG itemId, ULONG action);
     virtual HRESULT PerformAction(ULONG itemId, ULONG action, bool postValuesShown);

@@ -19,6 +19,7 @@
 //   control/params/PageValues           values shown in and read back from the page
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
+//   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -33,6 +34,7 @@
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
 #include "control/display/DisplayObjectLists.h"
+#include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
 #include "control/document/NavigationTree.h"
 #include "control/page/GroupDisplay.h"
@@ -74,6 +76,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CPageValues<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
+                     public CGroupControls<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -209,6 +212,7 @@ private:
     friend class CPageValues<CLumivexCtrl>;
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
+    friend class CGroupControls<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -228,4 +232,5 @@ extern template class CChangeCache<CLumivexCtrl>;
 extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
+extern template class CGroupControls<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;
