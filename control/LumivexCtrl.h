@@ -20,6 +20,7 @@
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
+//   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -33,6 +34,7 @@
 #include "control/AreaSeams.h"
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
+#include "control/display/BrowserControlCommands.h"
 #include "control/display/DisplayObjectLists.h"
 #include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
@@ -77,6 +79,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
+                     public CBrowserControlCommands<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -165,7 +168,11 @@ public:
     {
         return DisplayPageParameterByIndex(index, value);
     }
-    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override { return DisplayPageParameterByID(id, value); }
+    // A device text also goes to every embedded control, then the value is shown by the page's index.
+    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override
+    {
+        return DisplayParameterWithDeviceTexts(id, value);
+    }
     HRESULT ReadParameterDisplayByIndex(ULONG index, VARIANT* value) override
     {
         return ReadPageParameterDisplayByIndex(index, value);
@@ -213,6 +220,7 @@ private:
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
+    friend class CBrowserControlCommands<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -233,4 +241,5 @@ extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
+extern template class CBrowserControlCommands<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;
