@@ -22,7 +22,7 @@
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "LumivexConstants.h"
-#include "SValueRange.h"
+#include "control/page/SValueRange.h"
 #include "LumivexDialog.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"

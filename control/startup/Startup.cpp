@@ -1,6 +1,6 @@
 // Construction and start-up: the hosted browser, the two-step loading of its base page, and the choice of
 // the dialog type.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 #include <dlfcn.h>
 

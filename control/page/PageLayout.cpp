@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The HTML view: the page document is transformed with the page or offline-table stylesheet and put
 // into the body of the browser's base page; the dialog switches between online and offline with it.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 #include <cwctype>
 

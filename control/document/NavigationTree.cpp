@@ -7,7 +7,7 @@
 // of the document's ids (instead of three whole-document queries per item). Each shortcut gives the answer
 // the full search would; where it could not (a label path with empty components, an id on several items),
 // the full search runs.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "FDT_Toolkit/values/XMLDocumentText.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 #include "platform/com/Locale.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinUser.h"
@@ -121,7 +121,8 @@ HRESULT CLumivexCtrl::MarkOfflineMenus()
     // with a duplicate check, which grows with the square of the branch's size.
     CComPtr<IXMLDOMNodeList> menus;
     RETURN_IF_FAILED(offline->selectNodes(CComBSTR(L"ITEM/descendant::MENU"), &menus));
-    RETURN_HR_IF(S_OK, !menus);
+    if (!menus)
+        return S_OK;
     LONG count = 0;
     RETURN_IF_FAILED(menus->get_length(&count));
 

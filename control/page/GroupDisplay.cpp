@@ -1,6 +1,6 @@
 // The group display pipeline: a menu of the held document becomes the page the user works with, and the
 // shown page is left again.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
