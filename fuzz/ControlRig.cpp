@@ -137,10 +137,10 @@ void ControlRig::Select(HTREEITEM item)
 
 std::wstring ControlRig::PageBody() const
 {
-    if (!m_control || !m_control->m_spWebBrowser)
+    if (!m_control || !m_control->WebBrowser())
         return L"";
     CComPtr<IDispatch> dispatch;
-    m_control->m_spWebBrowser->get_Document(&dispatch);
+    m_control->WebBrowser()->get_Document(&dispatch);
     CComQIPtr<IHTMLDocument2> document(dispatch);
     CComPtr<IHTMLElement> body;
     if (document)
