@@ -73,7 +73,7 @@ HRESULT CLumivexCtrl::DisplayNewGroup(ULONG groupId)
     InitParMapFromNode(page);
     InitializeGroupControls(page);
 
-    // From here on the Parts' own holds apply: a failing action or update keeps the flag set.
+    // From here on a failing action or update keeps the flag set.
     resetOnEarlyReturn.armed = false;
     if (NodeHasAction(page, CComBSTR(L"@PRE_EDIT_ACTIONS")) && !m_bPreEditDone) {
         RETURN_IF_FAILED(ExecuteAction(static_cast<ULONG>(ShownGroupId()), LUMIVEX_ACTION_PRE_EDIT));

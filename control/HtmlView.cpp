@@ -217,7 +217,7 @@ HRESULT CLumivexCtrl::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
                     }
                 }
                 SetDialogType(mode);
-                SendDtmMessage(goingOnline ? LUMIVEX_DTMMSG_ENTER_ONLINE : LUMIVEX_DTMMSG_LEAVE_ONLINE, CComVariant(L""));
+                SendDtmMessage(goingOnline ? LUMIVEX_DTMMSG_ENTER_ONLINE : LUMIVEX_DTMMSG_LEAVE_ONLINE, CComVariant());
                 m_nOnlineSwitches += goingOnline ? 1 : -1;
             }
         }

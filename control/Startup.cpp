@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kBrowserHostId = IDC_EXPLORER1;
 constexpr int kLayoutMargin = 10;
-// Tree, browser, OK, Cancel, Apply, Help.
-constexpr int kControlIdTable[] = {IDC_TREE, IDC_EXPLORER1, IDOK, IDCANCEL, VQFDT_BUTTON_ID_APPLY, IDC_BTN_HELP};
 constexpr LONG kDtmStateConnected = 12;
 constexpr int kToolbarHeight = 24;
 constexpr WPARAM kToolbarButtonStructSize = 20;
@@ -204,8 +202,8 @@ HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
 
 HRESULT CLumivexCtrl::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
 {
-    for (int id : kControlIdTable)
-        RETURN_HR_IF(E_UNEXPECTED, id == 0);
+    // The ids the tree level holds (the constructor gives them; a derived control may change them).
+    RETURN_HR_IF(E_UNEXPECTED, m_wTreeId == 0 || m_wOkId == 0 || m_wCancelId == 0 || m_wApplyId == 0);
     ChooseDialogType();
     HWND dialog = m_hWndDialogWindow ? m_hWndDialogWindow : m_hWnd;
     for (int id : {IDOK, IDCANCEL, static_cast<int>(VQFDT_BUTTON_ID_APPLY)}) {
@@ -228,7 +226,7 @@ HRESULT CLumivexCtrl::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
     }
     RETURN_IF_FAILED(AttachWebBrowser());
     if (GetDialogType() == VQFDT_DLG_ONLINE) {
-        SendDtmMessage(LUMIVEX_DTMMSG_ENTER_ONLINE, CComVariant(L""));
+        SendDtmMessage(LUMIVEX_DTMMSG_ENTER_ONLINE, CComVariant());
         ++m_nOnlineSwitches;
     }
     InitializeStatus();
