@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the status and folder pictures (16x16 GIF, transparent background) and the word mark
-(a BMP) that pages show. The pictures are committed; run this again only to change them:
+(a BMP) that pages show, and the control's 16x16 toolbox picture (BMP, bitmap 103). The pictures are committed; run this again only to change them:
 
     python3 tools/gifgen.py resources/pictures
 """
@@ -265,6 +265,44 @@ def word_mark(word="LUMIVEX", scale=3, margin=6):
     return header + info + bytes(image)
 
 
+# The toolbox picture: a window with a tree on the left and a page on the right.
+TOOLBOX = [
+    "................",
+    "BBBBBBBBBBBBBBBB",
+    "BllllllllllllllB",
+    "BBBBBBBBBBBBBBBB",
+    "Bwwwwsswwwwwwwww",
+    "BwkwwswwSSSSSSwB",
+    "BwkkgswwwwwwwwwB",
+    "BwkwwswwSSSSwwwB",
+    "BwkkgswwwwwwwwwB",
+    "BwkwwswwSSSSSwwB",
+    "BwkkgswwwwwwwwwB",
+    "BwwwwswwSSSwwwwB",
+    "BwwwwswwwwwwwwwB",
+    "BBBBBBBBBBBBBBBB",
+    "................",
+    "................",
+]
+
+
+def bitmap(rows):
+    """A bottom-up 24-bit BMP file; the transparent colour stays magenta, as toolbox pictures use it."""
+    width, height = len(rows[0]), len(rows)
+    row_size = (width * 3 + 3) & ~3
+    image = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for cell in row:
+            r, g, b = PALETTE[cell]
+            line += bytes([b, g, r])
+        line += b"\x00" * (row_size - len(line))
+        image += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(image), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    return header + info + bytes(image)
+
+
 def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else "resources/pictures")
     folder.mkdir(parents=True, exist_ok=True)
@@ -272,6 +310,8 @@ def main():
         assert len(rows) == 16 and all(len(r) == 16 for r in rows), number
         (folder / f"{number}.gif").write_bytes(gif(rows))
     (folder / "239.bmp").write_bytes(word_mark())
+    assert len(TOOLBOX) == 16 and all(len(r) == 16 for r in TOOLBOX)
+    (folder / "103.bmp").write_bytes(bitmap(TOOLBOX))
 
 
 if __name__ == "__main__":
