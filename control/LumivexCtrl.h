@@ -22,6 +22,7 @@
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "LumivexConstants.h"
+#include "LumivexDispatch.h"
 #include "SValueRange.h"
 #include "LumivexDialog.h"
 #include "platform/atl/AxDialogImpl.h"
@@ -37,7 +38,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CvqFDT_TreeActiveXImpl<CLumivexCtrl>,
                      public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
                      public CDialogResize<CLumivexCtrl>,
-                     public ILumivex {
+                     public CLumivexDispatch {
 public:
     // The window: dialog 109 with its hosted items.
     using CompositeControl = CAxDialogImpl<CLumivexCtrl>;
@@ -57,21 +58,8 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
-    // IDispatch of ILumivex and IvqFdtActiveX2 (the module's COM surface resolves names).
-    HRESULT GetTypeInfoCount(UINT* count) override { return Toolkit::GetTypeInfoCount(count); }
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override
-    {
-        return Toolkit::GetTypeInfo(index, lcid, info);
-    }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
-    {
-        return Toolkit::GetIDsOfNames(riid, names, count, lcid, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argumentError) override
-    {
-        return Toolkit::Invoke(id, riid, lcid, flags, params, result, exception, argumentError);
-    }
+    // IDispatch: ILumivex and each of the toolkit's dual interfaces answer their own operations
+    // (LumivexDispatch.h, VqFdtDispatch.h).
 
     // ---- Window and messages ----------------------------------------------------------------------------
     BEGIN_MSG_MAP(CLumivexCtrl)

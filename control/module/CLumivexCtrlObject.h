@@ -24,12 +24,6 @@ public:
     ULONG AddRef() override { return CLumivexCtrl::AddRef(); }
     ULONG Release() override { return CLumivexCtrl::Release(); }
 
-    // IDispatch of ILumivex.
-    HRESULT GetTypeInfoCount(UINT* count) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argumentError) override;
-
     // IOleObject
     HRESULT SetClientSite(IOleClientSite* site) override;
     HRESULT GetClientSite(IOleClientSite** site) override;
