@@ -72,6 +72,17 @@ const UINT* CLumivexCtrl::GetStatusBarMap(UINT* count)
     return kStatusBarMap;
 }
 
+HRESULT CLumivexCtrl::GetAmbientUserMode(BOOL& userMode)
+{
+    userMode = TRUE;
+    return E_FAIL;
+}
+
+HRESULT CLumivexCtrl::InPlaceActivate(LONG)
+{
+    return S_FALSE;
+}
+
 HRESULT CLumivexCtrl::GetAllParamsFromDataSet()
 {
     // The reading-values area fills the page's displays.

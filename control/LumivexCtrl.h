@@ -101,6 +101,10 @@ public:
     HRESULT SetDialogType(LONG type) override;
     HRESULT GetAllParamsFromDataSet();
     HRESULT Apply();
+    // The container's ambient user mode and the activation that a mouse click asks for: the control alone
+    // has no container (the user mode cannot be read, nothing to activate); the module's object has one.
+    virtual HRESULT GetAmbientUserMode(BOOL& userMode);
+    virtual HRESULT InPlaceActivate(LONG verb);
     // Tree texts after a language change, and the help file of F1 (filled by the translation area).
     virtual HRESULT UpdateOnLanguageChanged();
     virtual HRESULT TranslateHelpFile(BSTR* file);

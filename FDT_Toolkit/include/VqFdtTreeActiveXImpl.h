@@ -331,10 +331,10 @@ HRESULT CvqFDT_TreeActiveXImpl<T>::ActiveX_Initialize(IUnknown* dtm, VARIANT_BOO
 template <class T>
 HRESULT CvqFDT_TreeActiveXImpl<T>::ActiveXMessage(ULONG id, VARIANT data)
 {
-    if constexpr (requires(T& control) { control.UpdateOnLanguageChanged(); }) {
-        if (id == VQFDT_MSG_LANGUAGE)
-            this->Control().UpdateOnLanguageChanged();
-    }
+    static_assert(requires(T& control) { { control.UpdateOnLanguageChanged() } -> std::same_as<HRESULT>; },
+                  "the control class needs HRESULT UpdateOnLanguageChanged(), the tree texts after a language change");
+    if (id == VQFDT_MSG_LANGUAGE)
+        this->Control().UpdateOnLanguageChanged();
     return Frame::ActiveXMessage(id, data);
 }
 

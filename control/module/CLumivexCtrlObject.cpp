@@ -236,7 +236,31 @@ HRESULT CLumivexCtrlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG,
     }
     if (position)
         SetObjectRects(position, position);
+    if (verb == OLEIVERB_UIACTIVATE) {
+        if (CComQIPtr<IOleInPlaceSite> inPlaceSite(m_spClientSite); inPlaceSite)
+            return inPlaceSite->OnUIActivate();
+    }
     return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetAmbientUserMode(BOOL& userMode)
+{
+    userMode = TRUE;
+    CComQIPtr<IDispatch> ambient(m_spClientSite);
+    RETURN_HR_IF(E_FAIL, !ambient);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CComVariant value;
+    RETURN_IF_FAILED(ambient->Invoke(DISPID_AMBIENT_USERMODE, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                                     nullptr));
+    RETURN_HR_IF(E_FAIL, value.vt != VT_BOOL);
+    userMode = value.boolVal != VARIANT_FALSE ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::InPlaceActivate(LONG verb)
+{
+    HWND window = ControlWindow();
+    return DoVerb(verb, nullptr, m_spClientSite, 0, window ? ::GetParent(window) : nullptr, nullptr);
 }
 
 HRESULT CLumivexCtrlObject::SetExtent(DWORD aspect, SIZEL* size)

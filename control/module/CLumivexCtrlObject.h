@@ -44,7 +44,8 @@ public:
     // (OnFrameWindowActivate, OnDocWindowActivate and EnableModeless have the UI handler's answers.)
     HRESULT TranslateAccelerator(LPMSG msg) override;
     // IOleControl
-    HRESULT OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    // The dialog frame's handling (the background colour of the hosted items).
+    HRESULT OnAmbientPropertyChange(DISPID dispid) override { return Frame::OnAmbientPropertyChange(dispid); }
     HRESULT FreezeEvents(BOOL) override { return S_OK; }
 
     // IDocHostUIHandler
@@ -70,6 +71,11 @@ public:
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
     HRESULT InitNew() override;
+
+    // The user mode from the client site's ambient properties; the activation through DoVerb with the
+    // client site (UI activation tells the site).
+    HRESULT GetAmbientUserMode(BOOL& userMode) override;
+    HRESULT InPlaceActivate(LONG verb) override;
 
     ULONG ExtentX() const { return m_cx; }
     ULONG ExtentY() const { return m_cy; }
