@@ -3,9 +3,14 @@
 (a BMP) that pages show, and the control's 16x16 toolbox picture (BMP, bitmap 103). The pictures are committed; run this again only to change them:
 
     python3 tools/gifgen.py resources/pictures
+
+With a second folder it also draws the valve-positioner sample's own pictures there (small PNG files):
+
+    python3 tools/gifgen.py resources/pictures examples/valve-positioner/pictures
 """
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 # Palette: index 0 is the transparent colour.
@@ -303,6 +308,52 @@ def bitmap(rows):
     return header + info + bytes(image)
 
 
+def png(rows, scale=4):
+    """An RGB PNG file of the rows, each cell scale x scale pixels; the transparent colour becomes white."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    width, height = len(rows[0]) * scale, len(rows) * scale
+    raw = bytearray()
+    for row in rows:
+        line = bytearray([0])  # no filter
+        for cell in row:
+            colour = (0xFF, 0xFF, 0xFF) if cell == "." else PALETTE[cell]
+            line += bytes(colour) * scale
+        raw += bytes(line) * scale
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
+# The valve-positioner sample's pictures: the valve, its actuator, the wiring and an old picture.
+SAMPLE_PICTURES = {
+    "valve": [
+        "................", "......SSSS......", ".......SS.......", ".......SS.......",
+        "....bbbbbbbb....", "....bBBBBBBb....", "SSSSbBBBBBBbSSSS", "llllbBBBBBBbllll",
+        "llllbBBBBBBbllll", "SSSSbBBBBBBbSSSS", "....bBBBBBBb....", "....bbbbbbbb....",
+        "................", "................", "................", "................",
+    ],
+    "actuator": [
+        "................", "...gggggggggg...", "...gGGGGGGGGg...", "...gG......Gg...",
+        "...gG......Gg...", "...gGGGGGGGGg...", "...gggggggggg...", ".......SS.......",
+        ".......SS.......", ".......SS.......", ".....SSSSSS.....", ".....S....S.....",
+        ".....SSSSSS.....", "................", "................", "................",
+    ],
+    "wiring": [
+        "................", ".kkkk......kkkk.", ".kyyk......kyyk.", ".kkkk......kkkk.",
+        "..r..........b..", "..r..........b..", "..rrrrr..bbbbb..", "......r..b......",
+        "......r..b......", "....ssssssss....", "....sSSSSSSs....", "....ssssssss....",
+        "................", "................", "................", "................",
+    ],
+    "old": [
+        "................", "..ssssssssssss..", "..s..........s..", "..s...S..S...s..",
+        "..s..........s..", "..s...SSSS...s..", "..s..S....S..s..", "..s..........s..",
+        "..ssssssssssss..", "................", "................", "................",
+        "................", "................", "................", "................",
+    ],
+}
+
+
 def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else "resources/pictures")
     folder.mkdir(parents=True, exist_ok=True)
@@ -312,6 +363,12 @@ def main():
     (folder / "239.bmp").write_bytes(word_mark())
     assert len(TOOLBOX) == 16 and all(len(r) == 16 for r in TOOLBOX)
     (folder / "103.bmp").write_bytes(bitmap(TOOLBOX))
+    if len(sys.argv) > 2:
+        samples = Path(sys.argv[2])
+        samples.mkdir(parents=True, exist_ok=True)
+        for name, rows in SAMPLE_PICTURES.items():
+            assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
+            (samples / f"{name}.png").write_bytes(png(rows))
 
 
 if __name__ == "__main__":
