@@ -101,34 +101,6 @@ HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
     return S_OK;
 }
 
-// ---- Seams of the areas built later ---------------------------------------------------------------------
-
-HRESULT CLumivexCtrl::DisplayDocumentValues(IXMLDOMNode*, ULONG, bool)
-{
-    // The reading-values area shows the values the document carries.
-    return S_OK;
-}
-
-HRESULT CLumivexCtrl::RegisterDynamicVariables(IXMLDOMNode*)
-{
-    // The cyclic-update area registers the page's periodic parameters again.
-    return S_OK;
-}
-
-HRESULT CLumivexCtrl::DisplayOptions()
-{
-    // The buttons-and-options area shows the root menu's option buttons.
-    return S_OK;
-}
-
-void CLumivexCtrl::ShowPageOnly()
-{
-    if (m_hWndTree)
-        ::ShowWindow(m_hWndTree, SW_HIDE);
-    if (m_wndSplitter.m_hWnd)
-        m_wndSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
-}
-
 // ---- Shared helpers ---------------------------------------------------------------------------------------
 
 HRESULT CLumivexCtrl::GetEddServices(IvqFdtEddServices** services) const

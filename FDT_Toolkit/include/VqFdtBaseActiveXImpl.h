@@ -35,7 +35,8 @@
 #include "SParamEntry.h"
 #include "VqFdtParamFlags.h"
 #include "VqFdtToolkitTexts.h"
-#include "VqFdtDispatch.h"
+#include "VqFdtActiveXDispatch.h"
+#include "VqFdtActiveXInfoDispatch.h"
 #include "FDT_Toolkit/values/FdtText.h"
 #include "FDT_Toolkit/values/FdtVariantConversion.h"
 #include "FDT_Toolkit/values/ParamUpdateInfo.h"
@@ -71,7 +72,7 @@ public:
     CvqFDT_BaseActiveXImpl(const CvqFDT_BaseActiveXImpl&) = delete;
     CvqFDT_BaseActiveXImpl& operator=(const CvqFDT_BaseActiveXImpl&) = delete;
 
-    // IDispatch: each dual interface answers its own operations through its shim (VqFdtDispatch.h).
+    // IDispatch: each dual interface answers its own operations through its shim (VqFdtActiveXDispatch.h, VqFdtActiveXInfoDispatch.h).
 
     // 1-8: IvqFdtActiveX and IvqFdtActiveX2.
     HRESULT SetDTMState(LONG state) override;

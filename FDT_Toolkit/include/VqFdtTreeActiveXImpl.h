@@ -73,6 +73,9 @@ public:
 
     void SetControlIds(WORD tree, WORD paramDisplay, WORD ok, WORD cancel, WORD apply, WORD help);
     WORD GetTreeId() const { return m_wTreeId; }
+    WORD GetOkId() const { return m_wOkId; }
+    WORD GetCancelId() const { return m_wCancelId; }
+    WORD GetApplyId() const { return m_wApplyId; }
     // The tree view: a descendant of the dialog (it may sit in a splitter) with the tree id.
     HWND GetTreeWindow();
     bool IsViewReady() const { return m_bViewReady != 0; }

@@ -308,7 +308,7 @@ HRESULT CLumivexCtrlObject::SetObjectRects(LPCRECT position, LPCRECT)
 HRESULT CLumivexCtrlObject::TranslateAccelerator(LPMSG msg)
 {
     RETURN_HR_IF(E_POINTER, msg == nullptr);
-    CComQIPtr<IOleInPlaceActiveObject> browser(m_spWebBrowser);
+    CComQIPtr<IOleInPlaceActiveObject> browser(WebBrowser());
     if (browser && browser->TranslateAccelerator(msg) == S_OK)
         return S_OK;
     // The rest is the dialog frame's: Escape, Return, the tab order and the default button.

@@ -1,6 +1,6 @@
 #pragma once
 // The control as the module's class factory hands it out: CLumivexCtrl with the module's COM surface.
-// It answers ILumivex and IDispatch first (calls by dispatch id, names from the type library), then
+// It answers ILumivex and IDispatch first (calls by the type library's dispatch ids and names), then
 // the toolkit's interfaces, then the OLE control interfaces that in-place activation needs (the window
 // is the toolkit's dialog, made on activation and ended on deactivation), IPersistStreamInit (the persisted extent "_cx"/"_cy") and last the
 // browser's IDocHostUIHandler, which makes it the host of the pages and their window.external. It

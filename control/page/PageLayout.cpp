@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ private:
 
 }  // namespace
 
-void CLumivexCtrl::StartNewLayoutRow(int* row, int* column, int columnRows[LUMIVEX_LAYOUT_COLUMNS])
+template <class T>
+void CPageLayout<T>::StartNewLayoutRow(int* row, int* column, int columnRows[LUMIVEX_LAYOUT_COLUMNS])
 {
     int highest = *row;
     for (int i = 0; i < LUMIVEX_LAYOUT_COLUMNS; ++i)
@@ -112,7 +113,8 @@ void CLumivexCtrl::StartNewLayoutRow(int* row, int* column, int columnRows[LUMIV
     *column = 1;
 }
 
-void CLumivexCtrl::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multiColumn, bool* sameForWholePage)
+template <class T>
+void CPageLayout<T>::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multiColumn, bool* sameForWholePage)
 {
     const bool columnBreak = XMLNodeExists(container, CComBSTR(L"//COLUMNBREAK"));
     bool inlineImage = false;
@@ -139,7 +141,8 @@ void CLumivexCtrl::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multi
     *sameForWholePage = !*multiColumn || columnBreak || inlineImageInItem;
 }
 
-bool CLumivexCtrl::NeedsMultiColumnLayout(IXMLDOMNode* container)
+template <class T>
+bool CPageLayout<T>::NeedsMultiColumnLayout(IXMLDOMNode* container)
 {
     if (container == nullptr)
         return false;
@@ -149,7 +152,8 @@ bool CLumivexCtrl::NeedsMultiColumnLayout(IXMLDOMNode* container)
     return multiColumn;
 }
 
-HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell, bool multiColumn)
+template <class T>
+HRESULT CPageLayout<T>::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell, bool multiColumn)
 {
     RETURN_HR_IF(E_INVALIDARG, child == nullptr);
     RETURN_HR_IF(E_POINTER, span == nullptr || ownCell == nullptr);
@@ -220,7 +224,8 @@ HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::CreateTableCell(IXMLDOMNode* container, bool row, int rowNumber, int column, int span,
+template <class T>
+HRESULT CPageLayout<T>::CreateTableCell(IXMLDOMNode* container, bool row, int rowNumber, int column, int span,
                                       IXMLDOMElement** element)
 {
     RETURN_HR_IF(E_INVALIDARG, container == nullptr);
@@ -242,7 +247,8 @@ HRESULT CLumivexCtrl::CreateTableCell(IXMLDOMNode* container, bool row, int rowN
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
+template <class T>
+HRESULT CPageLayout<T>::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
 {
     RETURN_HR_IF(E_INVALIDARG, container == nullptr);
     RETURN_HR_IF(E_POINTER, columns == nullptr);
@@ -264,8 +270,8 @@ HRESULT CLumivexCtrl::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
         multiColumn = m_layoutMultiColumn ? *m_layoutMultiColumn : NeedsMultiColumnLayout(container);
     }
     struct DepthGuard {
-        CLumivexCtrl& control;
-        explicit DepthGuard(CLumivexCtrl& owner) : control(owner) { ++control.m_layoutDepth; }
+        CPageLayout& control;
+        explicit DepthGuard(CPageLayout& owner) : control(owner) { ++control.m_layoutDepth; }
         ~DepthGuard()
         {
             if (--control.m_layoutDepth == 0)
@@ -354,3 +360,5 @@ HRESULT CLumivexCtrl::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
     *columns = state.columnsUsed;
     return S_OK;
 }
+
+template class CPageLayout<CLumivexCtrl>;

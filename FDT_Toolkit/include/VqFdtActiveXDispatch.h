@@ -1,9 +1,9 @@
 #pragma once
-// Late-bound calls of the toolkit's dual interfaces. Each interface is reached through its own shim,
-// which answers IDispatch for that interface alone and calls that interface's operations; the
-// dispatch ids are listed beside the type library (resources/typelib/PrivateDispatchIds.txt).
+// Late-bound calls of IvqFdtActiveX and IvqFdtActiveX2: the shim through which the toolkit answers
+// IDispatch for these interfaces alone and calls their operations. Each dual interface has a shim of its
+// own (VqFdtActiveXInfoDispatch.h, control/LumivexDispatch.h), so a call on one never reaches another's
+// operations; the dispatch ids are listed beside the type library (resources/typelib/PrivateDispatchIds.txt).
 #include "FDT_Toolkit/interfaces/IvqFdtActiveX2.h"
-#include "FDT_Toolkit/interfaces/IvqFdtActiveXInfo.h"
 #include "platform/com/DispatchCall.h"
 
 // Dispatch ids of IvqFdtActiveX and IvqFdtActiveX2 (the numeric forms of the error and the message).
@@ -15,11 +15,6 @@ constexpr DISPID DISPID_VQFDT_ACTIVEX_INITIALIZE = 5;
 constexpr DISPID DISPID_VQFDT_ACTIVEX_RELEASE = 6;
 constexpr DISPID DISPID_VQFDT_ERRORDEVPARRESPONSE_BYINDEX = 7;
 constexpr DISPID DISPID_VQFDT_ACTIVEXMESSAGE_BYID = 8;
-// Dispatch ids of IvqFdtActiveXInfo.
-constexpr DISPID DISPID_VQFDT_GETACTIVEXINFORMATION = 1;
-constexpr DISPID DISPID_VQFDT_SETACTIVEXINFORMATION = 2;
-constexpr DISPID DISPID_VQFDT_SETCONTAINER = 3;
-
 class CvqFdtActiveXDispatch : public IvqFdtActiveX2 {
 public:
     static constexpr DispatchName kNames[] = {
@@ -106,63 +101,4 @@ public:
 
 protected:
     ~CvqFdtActiveXDispatch() = default;
-};
-
-class CvqFdtActiveXInfoDispatch : public IvqFdtActiveXInfo {
-public:
-    static constexpr DispatchName kNames[] = {
-        {DISPID_VQFDT_GETACTIVEXINFORMATION, L"GetActiveXInformation"},
-        {DISPID_VQFDT_SETACTIVEXINFORMATION, L"SetActiveXInformation"},
-        {DISPID_VQFDT_SETCONTAINER, L"SetContainer"},
-    };
-
-    HRESULT GetTypeInfoCount(UINT* count) final
-    {
-        RETURN_HR_IF(E_POINTER, count == nullptr);
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) final
-    {
-        RETURN_HR_IF(E_POINTER, info == nullptr);
-        *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) final
-    {
-        return DispatchIdsOfNames(kNames, riid, names, count, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT* argumentError) final
-    {
-        RETURN_IF_FAILED(CheckMethodCall(riid, flags, params, result));
-        CComVariant first;
-        CComVariant second;
-        switch (id) {
-        case DISPID_VQFDT_GETACTIVEXINFORMATION: {
-            RETURN_IF_FAILED(CheckArgumentCount(params, 1));
-            RETURN_IF_FAILED(DispatchArgument(params, 0, VT_VARIANT, &first, argumentError));
-            CComVariant information;
-            const HRESULT hr = GetActiveXInformation(first, &information);
-            RETURN_IF_FAILED(hr);
-            if (result)
-                RETURN_IF_FAILED(information.Detach(result));
-            return hr;
-        }
-        case DISPID_VQFDT_SETACTIVEXINFORMATION:
-            RETURN_IF_FAILED(CheckArgumentCount(params, 2));
-            RETURN_IF_FAILED(DispatchArgument(params, 0, VT_VARIANT, &first, argumentError));
-            RETURN_IF_FAILED(DispatchArgument(params, 1, VT_VARIANT, &second, argumentError));
-            return SetActiveXInformation(first, second);
-        case DISPID_VQFDT_SETCONTAINER:
-            RETURN_IF_FAILED(CheckArgumentCount(params, 1));
-            RETURN_IF_FAILED(DispatchArgument(params, 0, VT_UNKNOWN, &first, argumentError));
-            return SetContainer(first.punkVal);
-        default:
-            return DISP_E_MEMBERNOTFOUND;
-        }
-    }
-
-protected:
-    ~CvqFdtActiveXInfoDispatch() = default;
 };

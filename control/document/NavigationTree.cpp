@@ -7,7 +7,7 @@
 // of the document's ids (instead of three whole-document queries per item). Each shortcut gives the answer
 // the full search would; where it could not (a label path with empty components, an id on several items),
 // the full search runs.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +159,8 @@ bool ReadItemData(HWND tree, HTREEITEM item, LPARAM* data)
 
 // ---- Root menu and the walk -------------------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** root)
+template <class T>
+HRESULT CNavigationTree<T>::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     *root = nullptr;
@@ -173,7 +174,7 @@ HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** r
         const wchar_t* menuName;
     };
     std::vector<Candidate> candidates;
-    switch (GetApplicationId()) {
+    switch (Control().GetApplicationId()) {
     case 0:
     case 13:
         candidates = {{L"/MENU", nullptr}};
@@ -188,7 +189,7 @@ HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** r
         candidates = {{nullptr, L"__enh__process_values__"}, {nullptr, L"Menu_Q_View"}, {nullptr, L"Menu_View"}};
         break;
     case 10:
-        SetDialogType(VQFDT_DLG_OFFLINE);
+        Control().SetDialogType(VQFDT_DLG_OFFLINE);
         candidates = {{L"/MENU/ITEM/MENU[@name='Offline']", nullptr}, {nullptr, L"Menu_Options"}};
         break;
     case 12:
@@ -223,7 +224,8 @@ HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** r
     return E_POINTER;
 }
 
-HRESULT CLumivexCtrl::InitTreeFromDocument(IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::InitTreeFromDocument(IXMLDOMDocument2* document)
 {
     CComPtr<IXMLDOMNode> root;
     RETURN_IF_FAILED(SelectRootMenu(document, &root));
@@ -240,7 +242,8 @@ HRESULT CLumivexCtrl::InitTreeFromDocument(IXMLDOMDocument2* document)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* previousId, unsigned level)
+template <class T>
+HRESULT CNavigationTree<T>::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* previousId, unsigned level)
 {
     RETURN_HR_IF(E_INVALIDARG, node == nullptr || previousId == nullptr);
     CComBSTR validity;
@@ -272,7 +275,7 @@ HRESULT CLumivexCtrl::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* prev
     unsigned childLevel = newLevel;
     if (newLevel != 1) {
         const std::wstring labelText = WithoutAmpersands(label);
-        HWND tree = m_hWndTree;
+        HWND tree = Control().TreeWindow();
         HTREEITEM after = TVI_FIRST;
         if (*previousId != 0 && NextItem(tree, nullptr, TVGN_ROOT) != nullptr)
             after = FindInsertPositionForGroup(tree, *previousId);
@@ -291,7 +294,8 @@ HRESULT CLumivexCtrl::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* prev
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR pattern, unsigned level)
+template <class T>
+HRESULT CNavigationTree<T>::BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR pattern, unsigned level)
 {
     RETURN_HR_IF(E_INVALIDARG, node == nullptr);
     CComPtr<IXMLDOMNodeList> children;
@@ -310,7 +314,8 @@ HRESULT CLumivexCtrl::BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR patte
 
 // ---- Walk shortcuts -----------------------------------------------------------------------------------------
 
-struct CLumivexCtrl::STreeBuildState {
+template <class T>
+struct CNavigationTree<T>::STreeBuildState {
     // Label path given to children -> the item that path reached, and the text that still leads from that
     // item to the children's parent level ("\\" when the path ends in an empty component).
     std::unordered_map<std::wstring, std::pair<HTREEITEM, std::wstring>> pathItems;
@@ -338,10 +343,11 @@ struct CLumivexCtrl::STreeBuildState {
     }
 };
 
-void CLumivexCtrl::StartTreeBuild()
+template <class T>
+void CNavigationTree<T>::StartTreeBuild()
 {
     m_pTreeBuildState = std::make_shared<STreeBuildState>();
-    HWND tree = m_hWndTree;
+    HWND tree = Control().TreeWindow();
     if (tree == nullptr)
         return;
     // A build merges into the items a former build left, so their ids count from the start.
@@ -362,7 +368,8 @@ void CLumivexCtrl::StartTreeBuild()
     m_pTreeBuildState->building = true;
 }
 
-HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path, const std::wstring& label,
+template <class T>
+HTREEITEM CNavigationTree<T>::InsertTreeItemOnPath(HWND tree, const std::wstring& path, const std::wstring& label,
                                              LPARAM data, HTREEITEM after)
 {
     STreeBuildState* state = m_pTreeBuildState && m_pTreeBuildState->building ? m_pTreeBuildState.get() : nullptr;
@@ -374,13 +381,13 @@ HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path
     }
     HTREEITEM item = nullptr;
     if (path.empty()) {
-        item = InsertTreeItem(tree, nullptr, label.c_str(), data, after);
+        item = Control().InsertTreeItem(tree, nullptr, label.c_str(), data, after);
     } else if (reached) {
         // The path up to here resolves to the item kept for it; the rest starts below that item.
         const std::wstring rest = reached->second + label;
-        item = InsertTreeItem(tree, reached->first, rest.c_str(), data, after);
+        item = Control().InsertTreeItem(tree, reached->first, rest.c_str(), data, after);
     } else {
-        item = InsertTreeItem(tree, nullptr, (path + label).c_str(), data, after);
+        item = Control().InsertTreeItem(tree, nullptr, (path + label).c_str(), data, after);
     }
     if (state && item) {
         state->IndexItem(item, data);
@@ -393,7 +400,8 @@ HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path
     return item;
 }
 
-HTREEITEM CLumivexCtrl::FindInsertPositionForGroup(HWND tree, ULONG groupId)
+template <class T>
+HTREEITEM CNavigationTree<T>::FindInsertPositionForGroup(HWND tree, ULONG groupId)
 {
     HTREEITEM root = NextItem(tree, nullptr, TVGN_ROOT);
     if (m_pTreeBuildState && m_pTreeBuildState->building) {
@@ -422,9 +430,10 @@ HTREEITEM CLumivexCtrl::FindInsertPositionForGroup(HWND tree, ULONG groupId)
 
 // ---- Removal pass -----------------------------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document)
 {
-    HWND tree = m_hWndTree;
+    HWND tree = Control().TreeWindow();
     HTREEITEM root = tree ? NextItem(tree, nullptr, TVGN_ROOT) : nullptr;
     if (root == nullptr)
         return S_OK;
@@ -434,7 +443,8 @@ HRESULT CLumivexCtrl::RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document)
     return hr;
 }
 
-HRESULT CLumivexCtrl::IndexDocumentIds(IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::IndexDocumentIds(IXMLDOMDocument2* document)
 {
     RETURN_HR_IF(E_INVALIDARG, document == nullptr);
     auto state = std::make_shared<STreeBuildState>();
@@ -456,7 +466,8 @@ HRESULT CLumivexCtrl::IndexDocumentIds(IXMLDOMDocument2* document)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM data, IXMLDOMNode** node)
+template <class T>
+HRESULT CNavigationTree<T>::FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM data, IXMLDOMNode** node)
 {
     *node = nullptr;
     // The queries write the item data as a signed 32-bit number.
@@ -481,7 +492,8 @@ HRESULT CLumivexCtrl::FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM dat
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMDocument2* document)
 {
     RETURN_HR_IF(E_INVALIDARG, document == nullptr);
     // The item and its following siblings: each is visited (with its children first) in order, and then
@@ -519,7 +531,7 @@ HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMD
         RETURN_IF_FAILED(GetXMLNodeBSTR(&label, visited->node, CComBSTR(L"@label")));
         const std::wstring text = WithoutAmpersands(label);
         HTREEITEM parent = NextItem(tree, visited->item, TVGN_PARENT);
-        HTREEITEM sameText = FindTreeItem(tree, parent, text.c_str());
+        HTREEITEM sameText = Control().FindTreeItem(tree, parent, text.c_str());
         if (sameText != nullptr && sameText != visited->item) {
             // The earlier item with the same label wins.
             ::SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(visited->item));
@@ -536,7 +548,8 @@ HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMD
 
 // ---- Lookups ----------------------------------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found)
+template <class T>
+HRESULT CNavigationTree<T>::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found)
 {
     RETURN_HR_IF(E_INVALIDARG, start == nullptr || found == nullptr);
     *found = nullptr;
@@ -562,7 +575,8 @@ HRESULT CLumivexCtrl::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** f
     return E_FAIL;
 }
 
-HTREEITEM CLumivexCtrl::FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG id)
+template <class T>
+HTREEITEM CNavigationTree<T>::FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG id)
 {
     if (tree == nullptr || start == nullptr)
         return nullptr;
@@ -583,9 +597,10 @@ HTREEITEM CLumivexCtrl::FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG i
     return nullptr;
 }
 
-void CLumivexCtrl::NavigateTo(ULONG id)
+template <class T>
+void CNavigationTree<T>::NavigateTo(ULONG id)
 {
-    HWND tree = m_hWndTree;
+    HWND tree = Control().TreeWindow();
     HTREEITEM root = tree ? NextItem(tree, nullptr, TVGN_ROOT) : nullptr;
     if (root == nullptr)
         return;
@@ -601,34 +616,38 @@ void CLumivexCtrl::NavigateTo(ULONG id)
 
 // ---- Selection ----------------------------------------------------------------------------------------------
 
-LRESULT CLumivexCtrl::OnTreeTab(int controlId, LPNMHDR header, BOOL& handled)
+template <class T>
+LRESULT CNavigationTree<T>::TreeSelectionChanged(int controlId, LPNMHDR header, BOOL& handled)
 {
     // The toolkit's map must not run its own selection handler behind this one.
     handled = TRUE;
     if (m_bShowingPage)
         return 0;
     m_bShowingPage = true;
-    m_bPreEditDone = false;
-    m_bReadDevice = true;
-    m_hWndSavedFocus = ::GetFocus();
+    Control().SetPreEditDone(false);
+    Control().SetReadDevice(true);
+    Control().SaveFocus();
 
     BOOL shown = FALSE;
-    const bool viewReady = ToolkitTreeSelection(*this, controlId, header, shown);
+    const bool viewReady = ToolkitTreeSelection(Control(), controlId, header, shown);
     // Until the view is ready the selection waits, and it is shown then. A selection that shows no new page
     // (the shown group again, the posted move to an intermediate item's child, no group at all) ends here,
     // unless a DTM operation is pending: the end of the busy state clears the flag then.
-    if (viewReady && !shown && !IsOperationPending())
+    if (viewReady && !shown && !Control().IsOperationPending())
         m_bShowingPage = false;
     return 0;
 }
 
-bool CLumivexCtrl::RunTreeSelectionHandler()
+template <class T>
+bool CNavigationTree<T>::RunTreeSelectionHandler()
 {
     NMHDR header{};
-    header.hwndFrom = m_hWndTree;
-    header.idFrom = GetTreeId();
+    header.hwndFrom = Control().TreeWindow();
+    header.idFrom = Control().GetTreeId();
     header.code = TVN_SELCHANGEDW;
     BOOL shown = FALSE;
-    const bool viewReady = ToolkitTreeSelection(*this, static_cast<int>(header.idFrom), m_hWndTree ? &header : nullptr, shown);
+    const bool viewReady = ToolkitTreeSelection(Control(), static_cast<int>(header.idFrom), Control().TreeWindow() ? &header : nullptr, shown);
     return viewReady && shown;
 }
+
+template class CNavigationTree<CLumivexCtrl>;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ HRESULT SelectRoot(IXMLDOMDocument2* page, const wchar_t* query, IXMLDOMNode** r
 
 }  // namespace
 
-HRESULT CLumivexCtrl::ReadInheritedAccess(IXMLDOMNode* node, BSTR* access)
+template <class T>
+HRESULT CPagePreparation<T>::ReadInheritedAccess(IXMLDOMNode* node, BSTR* access)
 {
     CComPtr<IXMLDOMNode> outermost;
     node->selectSingleNode(CComBSTR(L"ancestor::MENU[@access]"), &outermost);
@@ -41,7 +42,8 @@ HRESULT CLumivexCtrl::ReadInheritedAccess(IXMLDOMNode* node, BSTR* access)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::ReadParentQualifiers(IXMLDOMNode* node, BSTR* qualifiers)
+template <class T>
+HRESULT CPagePreparation<T>::ReadParentQualifiers(IXMLDOMNode* node, BSTR* qualifiers)
 {
     CComPtr<IXMLDOMNodeList> items;
     CComBSTR joined(L"");
@@ -63,12 +65,13 @@ HRESULT CLumivexCtrl::ReadParentQualifiers(IXMLDOMNode* node, BSTR* qualifiers)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocument2** page, IXMLDOMNode** root)
+template <class T>
+HRESULT CPagePreparation<T>::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocument2** page, IXMLDOMNode** root)
 {
     CComBSTR text;
     RETURN_IF_FAILED(node->get_xml(&text));
     CComPtr<IXMLDOMDocument2> copy;
-    RETURN_IF_FAILED(LoadDocumentText(text, &copy));
+    RETURN_IF_FAILED(Control().LoadDocumentText(text, &copy));
 
     CComPtr<IXMLDOMNode> found;
     SelectRoot(copy, L"/MENU", &found);
@@ -84,7 +87,7 @@ HRESULT CLumivexCtrl::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocumen
             wrapped.append(xml.substr(kGroupElementOpen.size(), xml.size() - cut));
         wrapped += L"</MENU>";
         copy.Release();
-        RETURN_IF_FAILED(LoadDocumentText(CComBSTR(wrapped.c_str()), &copy));
+        RETURN_IF_FAILED(Control().LoadDocumentText(CComBSTR(wrapped.c_str()), &copy));
         SelectRoot(copy, L"/MENU", &found);
     }
     RETURN_HR_IF(E_POINTER, !found);
@@ -93,7 +96,8 @@ HRESULT CLumivexCtrl::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocumen
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode** prepared)
+template <class T>
+HRESULT CPagePreparation<T>::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode** prepared)
 {
     RETURN_HR_IF(E_INVALIDARG, node == nullptr);
     RETURN_HR_IF(E_POINTER, prepared == nullptr);
@@ -129,12 +133,13 @@ HRESULT CLumivexCtrl::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode**
     RETURN_IF_FAILED(PrepareImageObjects(root));
 
     int columns = 1;
-    LayoutGroupIntoTable(root, &columns);
+    Control().LayoutGroupIntoTable(root, &columns);
     *prepared = root.Detach();
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices** services)
+template <class T>
+HRESULT CPagePreparation<T>::PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices** services)
 {
     CComPtr<IXMLDOMNodeList> variables;
     RETURN_IF_FAILED(page->selectNodes(CComBSTR(L"//VARIABLE"), &variables));
@@ -152,7 +157,8 @@ HRESULT CLumivexCtrl::PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* variable, ULONG position,
+template <class T>
+HRESULT CPagePreparation<T>::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* variable, ULONG position,
                                       IvqFdtEddServices** services, bool* stop)
 {
     // Failures of the attribute writes end the preparation as the DTM's refusals do.
@@ -170,12 +176,12 @@ HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* varia
         AddDefaultEnumerator(variable);
 
     ULONG id = 0;
-    if (!m_spDataSet || FAILED(GetXMLNodeULong(&id, variable, CComBSTR(L"@ID"))))
+    if (!Control().m_spDataSet || FAILED(GetXMLNodeULong(&id, variable, CComBSTR(L"@ID"))))
         return S_OK;
     *stop = true;
     // Asked once per page: every variable that reaches here needs the same services.
     if (*services == nullptr)
-        RETURN_HR_IF(E_NOINTERFACE, FAILED(GetEddServices(services)));
+        RETURN_HR_IF(E_NOINTERFACE, FAILED(Control().GetEddServices(services)));
 
     CComPtr<IXMLDOMNode> parent;
     RETURN_IF_FAILED(variable->get_parentNode(&parent));
@@ -199,7 +205,7 @@ HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* varia
     CComVariant minimum;
     CComVariant maximum;
     CComVariant defaultValue;
-    (*services)->GetValueRange(m_bstrInvokeId, CComVariant(id + LUMIVEX_PARAM_ID_OFFSET), &value, &minimum,
+    (*services)->GetValueRange(Control().m_bstrInvokeId, CComVariant(id + LUMIVEX_PARAM_ID_OFFSET), &value, &minimum,
                                &maximum, &defaultValue);
     const bool hasDefault = defaultValue.vt != VT_EMPTY;
     const bool hasRange = !ValueRangeValuesEqual(minimum, maximum);
@@ -215,7 +221,8 @@ HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* varia
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::GetValueObject(IXMLDOMNode* variable, ULONG* id)
+template <class T>
+HRESULT CPagePreparation<T>::GetValueObject(IXMLDOMNode* variable, ULONG* id)
 {
     RETURN_HR_IF(E_INVALIDARG, variable == nullptr || id == nullptr);
     CComPtr<IXMLDOMNode> current;
@@ -243,16 +250,17 @@ HRESULT CLumivexCtrl::GetValueObject(IXMLDOMNode* variable, ULONG* id)
     }
 }
 
-HRESULT CLumivexCtrl::AddDefaultEnumerator(IXMLDOMNode* variable)
+template <class T>
+HRESULT CPagePreparation<T>::AddDefaultEnumerator(IXMLDOMNode* variable)
 {
     RETURN_HR_IF(E_INVALIDARG, variable == nullptr);
     if (XMLNodeExists(variable, CComBSTR(L"ENUMERATOR")))
         return S_OK;
     CComBSTR value;
     RETURN_HR_IF(E_FAIL, FAILED(GetXMLNodeBSTR(&value, variable, CComBSTR(L"@value"))));
-    RETURN_HR_IF(E_FAIL, !m_spMenuDocument);
+    RETURN_HR_IF(E_FAIL, !Control().MenuDocument());
     CComPtr<IXMLDOMElement> enumerator;
-    RETURN_HR_IF(E_FAIL, FAILED(m_spMenuDocument->createElement(CComBSTR(L"ENUMERATOR"), &enumerator)) || !enumerator);
+    RETURN_HR_IF(E_FAIL, FAILED(Control().MenuDocument()->createElement(CComBSTR(L"ENUMERATOR"), &enumerator)) || !enumerator);
     const CComVariant text(value);
     RETURN_IF_FAILED(enumerator->setAttribute(CComBSTR(L"value"), text));
     RETURN_IF_FAILED(enumerator->setAttribute(CComBSTR(L"description"), text));
@@ -260,12 +268,13 @@ HRESULT CLumivexCtrl::AddDefaultEnumerator(IXMLDOMNode* variable)
     return variable->appendChild(enumerator, &appended);
 }
 
-HRESULT CLumivexCtrl::PreparePageObjects(IXMLDOMNode* root)
+template <class T>
+HRESULT CPagePreparation<T>::PreparePageObjects(IXMLDOMNode* root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     CComPtr<IXMLDOMNodeList> subMenus;
     RETURN_IF_FAILED(root->selectNodes(CComBSTR(L"./ITEM/MENU"), &subMenus));
-    if (!m_spMenuDocument || !subMenus)
+    if (!Control().MenuDocument() || !subMenus)
         return S_OK;
     LONG count = 0;
     RETURN_IF_FAILED(subMenus->get_length(&count));
@@ -280,13 +289,13 @@ HRESULT CLumivexCtrl::PreparePageObjects(IXMLDOMNode* root)
         RETURN_IF_FAILED(subMenus->get_item(i, &subMenu));
         if (!stylesheet) {
             CComBSTR stylesheetText;
-            RETURN_IF_FAILED(GetHTMLResourceText(LUMIVEX_RESOURCE_MENU_TO_GROUP, &stylesheetText, ResourceModule()));
-            RETURN_IF_FAILED(LoadDocumentText(stylesheetText, &stylesheet));
+            RETURN_IF_FAILED(GetHTMLResourceText(LUMIVEX_RESOURCE_MENU_TO_GROUP, &stylesheetText, Control().ResourceModule()));
+            RETURN_IF_FAILED(Control().LoadDocumentText(stylesheetText, &stylesheet));
         }
         CComBSTR transformed;
         RETURN_IF_FAILED(subMenu->transformNode(stylesheet, &transformed));
         CComPtr<IXMLDOMDocument2> result;
-        RETURN_IF_FAILED(LoadDocumentText(transformed, &result));
+        RETURN_IF_FAILED(Control().LoadDocumentText(transformed, &result));
         CComPtr<IXMLDOMNode> converted;
         RETURN_IF_FAILED(result->selectSingleNode(groupQuery, &converted));
         RETURN_HR_IF(E_FAIL, !converted);
@@ -301,7 +310,8 @@ HRESULT CLumivexCtrl::PreparePageObjects(IXMLDOMNode* root)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareImageObjects(IXMLDOMNode* root)
+template <class T>
+HRESULT CPagePreparation<T>::PrepareImageObjects(IXMLDOMNode* root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     CComPtr<IXMLDOMNodeList> images;
@@ -313,7 +323,7 @@ HRESULT CLumivexCtrl::PrepareImageObjects(IXMLDOMNode* root)
     if (count == 0)
         return S_OK;
     CComPtr<IvqFdtEddServices> services;
-    RETURN_HR_IF(E_UNEXPECTED, FAILED(GetEddServices(&services)));
+    RETURN_HR_IF(E_UNEXPECTED, FAILED(Control().GetEddServices(&services)));
 
     const CComBSTR nameQuery(L"@name");
     const CComBSTR pathQuery(L"@path");
@@ -323,8 +333,10 @@ HRESULT CLumivexCtrl::PrepareImageObjects(IXMLDOMNode* root)
         CComBSTR name;
         RETURN_IF_FAILED(GetXMLNodeBSTR(&name, image, nameQuery));
         CComBSTR path;
-        RETURN_IF_FAILED(services->GetImagePath(m_bstrInvokeId, name, &path));
+        RETURN_IF_FAILED(services->GetImagePath(Control().m_bstrInvokeId, name, &path));
         RETURN_IF_FAILED(SetXMLNodeTypedValue(image, pathQuery, CComVariant(path)));
     }
     return S_OK;
 }
+
+template class CPagePreparation<CLumivexCtrl>;
