@@ -13,6 +13,7 @@
 //   control/page/GroupDisplay           showing and leaving a page
 //   control/page/HtmlView               the page as HTML in the browser, the online/offline switch
 //   control/startup/Startup             the windows of dialog 109, the browser's base page, start-up
+//   control/display/DisplayObjectLists  graphs, charts and grids described to the DTM's display-object store
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -26,6 +27,7 @@
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
 #include "control/LumivexDispatch.h"
+#include "control/display/DisplayObjectLists.h"
 #include "control/document/DocumentIntake.h"
 #include "control/document/NavigationTree.h"
 #include "control/page/GroupDisplay.h"
@@ -55,6 +57,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CGroupDisplay<CLumivexCtrl>,
                      public CHtmlView<CLumivexCtrl>,
                      public CStartup<CLumivexCtrl>,
+                     public CDisplayObjectLists<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -166,4 +169,5 @@ extern template class CPageLayout<CLumivexCtrl>;
 extern template class CGroupDisplay<CLumivexCtrl>;
 extern template class CHtmlView<CLumivexCtrl>;
 extern template class CStartup<CLumivexCtrl>;
+extern template class CDisplayObjectLists<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

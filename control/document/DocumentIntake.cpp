@@ -3,6 +3,7 @@
 #include "FDT_Toolkit/values/XMLDocumentText.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 #include "platform/com/Locale.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinUser.h"
@@ -116,23 +117,21 @@ HRESULT CDocumentIntake<T>::MarkOfflineMenus()
 
     CComPtr<IXMLDOMNode> offline;
     CComBSTR offlineQuery;
-    RETURN_IF_FAILED(FormatFdtBSTR(&offlineQuery, L"//MENU[@ID = %u]", LUMIVEX_MENU_ID_OFFLINE));
+    RETURN_IF_FAILED(FormatFdtBSTR(&offlineQuery, MenuVocabulary::kOfflineBranch, LUMIVEX_MENU_ID_OFFLINE));
     document->selectSingleNode(offlineQuery, &offline);
     if (!offline)
         return S_OK;
 
-    // Every MENU below an ITEM of the branch, in document order. Written with the descendant axis rather
-    // than "ITEM//MENU": the abbreviated form collects every node below each ITEM and merges those sets
-    // with a duplicate check, which grows with the square of the branch's size.
+    // Every MENU below an ITEM of the branch, in document order (see MenuVocabulary.h for the axis).
     CComPtr<IXMLDOMNodeList> menus;
-    RETURN_IF_FAILED(offline->selectNodes(CComBSTR(L"ITEM/descendant::MENU"), &menus));
+    RETURN_IF_FAILED(offline->selectNodes(CComBSTR(MenuVocabulary::kMenusBelowItems), &menus));
     if (!menus)
         return S_OK;
     LONG count = 0;
     RETURN_IF_FAILED(menus->get_length(&count));
 
-    const CComBSTR idQuery(L"@ID");
-    const CComBSTR accessQuery(L"@access");
+    const CComBSTR idQuery(MenuVocabulary::kId);
+    const CComBSTR accessQuery(MenuVocabulary::kAccess);
     const CComBSTR accessName(L"access");
     const CComVariant offlineAccess(L"offline");
     HRESULT hr = S_OK;
@@ -222,7 +221,7 @@ void CDocumentIntake<T>::BuildTree(HWND tree)
     if (!node)
         return;
     ULONG groupId = 0;
-    if (FAILED(GetXMLNodeULong(&groupId, node, CComBSTR(L"@ID"))))
+    if (FAILED(GetXMLNodeULong(&groupId, node, CComBSTR(MenuVocabulary::kId))))
         return;
     Control().SaveFocus();
 

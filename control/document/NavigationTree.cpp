@@ -8,6 +8,7 @@
 // the full search would; where it could not (a label path with empty components, an id on several items),
 // the full search runs.
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,12 @@
 
 namespace {
 
-constexpr const wchar_t* kWalkPatterns[] = {L"ITEM/MENU", L"ITEM/EDIT_DISPLAY", L"ITEM/GUI_ELEMENT[@guitype='Group']"};
+constexpr const wchar_t* kWalkPatterns[] = {MenuVocabulary::kChildMenus, MenuVocabulary::kChildEditDisplays,
+                                             MenuVocabulary::kChildGroups};
 constexpr const wchar_t* kNeverShownNames[] = {L"Menu_File", L"Menu_Options", L"Menu_Help",
                                                L"OnlineDialog_Device_NodeAddress"};
-constexpr const wchar_t* kRemovalQueries[] = {L"//MENU[@ID=%d]", L"//EDIT_DISPLAY[@ID=%d]", L"//GUI_ELEMENT[@ID=%d]"};
+constexpr const wchar_t* kRemovalQueries[] = {MenuVocabulary::kMenuById, MenuVocabulary::kEditDisplayById,
+                                               MenuVocabulary::kGroupById};
 // The elements of the removal queries, in their order.
 const std::wstring_view kIndexedElements[] = {L"MENU", L"EDIT_DISPLAY", L"GUI_ELEMENT"};
 constexpr unsigned kPageChildLevel = 10;
@@ -177,10 +180,10 @@ HRESULT CNavigationTree<T>::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNo
     switch (Control().GetApplicationId()) {
     case 0:
     case 13:
-        candidates = {{L"/MENU", nullptr}};
+        candidates = {{MenuVocabulary::kTopMenu, nullptr}};
         break;
     case 1:
-        candidates = {{L"/MENU/ITEM/MENU[1]", nullptr}};
+        candidates = {{MenuVocabulary::kFirstSubMenu, nullptr}};
         break;
     case 5:
         candidates = {{nullptr, L"__enh__diagnosis__"}, {nullptr, L"Menu_Q_Options"}, {nullptr, L"Menu_Options"}};
@@ -190,7 +193,7 @@ HRESULT CNavigationTree<T>::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNo
         break;
     case 10:
         Control().SetDialogType(VQFDT_DLG_OFFLINE);
-        candidates = {{L"/MENU/ITEM/MENU[@name='Offline']", nullptr}, {nullptr, L"Menu_Options"}};
+        candidates = {{MenuVocabulary::kOfflineMenu, nullptr}, {nullptr, L"Menu_Options"}};
         break;
     case 12:
         candidates = {{nullptr, L"__enh__device__"}, {nullptr, L"Menu_Q_Device"}, {nullptr, L"Menu_Device"}};
@@ -198,7 +201,7 @@ HRESULT CNavigationTree<T>::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNo
     default:
         break;
     }
-    candidates.push_back({L"/MENU/ITEM/MENU[@name='Online']", nullptr});
+    candidates.push_back({MenuVocabulary::kOnlineMenu, nullptr});
 
     std::vector<std::wstring> names;
     for (const Candidate& candidate : candidates) {
@@ -248,21 +251,21 @@ HRESULT CNavigationTree<T>::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG
     RETURN_HR_IF(E_INVALIDARG, node == nullptr || previousId == nullptr);
     CComBSTR validity;
     bool hasValidity = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, node, CComBSTR(L"@validity")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, node, CComBSTR(MenuVocabulary::kValidity)));
     if (hasValidity && validity == L"false")
         return S_FALSE;
 
     CComVariant id;
-    RETURN_IF_FAILED(GetXMLNodeValue(node, CComBSTR(L"@ID"), &id, VT_UI4));
+    RETURN_IF_FAILED(GetXMLNodeValue(node, CComBSTR(MenuVocabulary::kId), &id, VT_UI4));
     CComBSTR label;
-    RETURN_IF_FAILED(GetXMLNodeBSTR(&label, node, CComBSTR(L"@label")));
+    RETURN_IF_FAILED(GetXMLNodeBSTR(&label, node, CComBSTR(MenuVocabulary::kLabel)));
     CComBSTR name;
-    RETURN_IF_FAILED(GetXMLNodeBSTR(&name, node, CComBSTR(L"@name")));
+    RETURN_IF_FAILED(GetXMLNodeBSTR(&name, node, CComBSTR(MenuVocabulary::kName)));
     if (IsNeverShown(name))
         return S_OK;
     CComBSTR guiType;
     bool hasGuiType = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &hasGuiType, node, CComBSTR(L"@guitype")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &hasGuiType, node, CComBSTR(MenuVocabulary::kGuiType)));
     const std::wstring_view kind = hasGuiType && guiType ? std::wstring_view(guiType) : std::wstring_view(L"none");
 
     unsigned newLevel = 0;
@@ -520,7 +523,8 @@ HRESULT CNavigationTree<T>::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IX
         if (visited->node) {
             CComBSTR validity;
             bool hasValidity = false;
-            valid = SUCCEEDED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, visited->node, CComBSTR(L"@validity"))) &&
+            valid = SUCCEEDED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, visited->node,
+                                                     CComBSTR(MenuVocabulary::kValidity))) &&
                     hasValidity && !(validity == L"false");
         }
         if (!valid) {
@@ -528,7 +532,7 @@ HRESULT CNavigationTree<T>::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IX
             continue;
         }
         CComBSTR label;
-        RETURN_IF_FAILED(GetXMLNodeBSTR(&label, visited->node, CComBSTR(L"@label")));
+        RETURN_IF_FAILED(GetXMLNodeBSTR(&label, visited->node, CComBSTR(MenuVocabulary::kLabel)));
         const std::wstring text = WithoutAmpersands(label);
         HTREEITEM parent = NextItem(tree, visited->item, TVGN_PARENT);
         HTREEITEM sameText = Control().FindTreeItem(tree, parent, text.c_str());
@@ -554,7 +558,7 @@ HRESULT CNavigationTree<T>::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNo
     RETURN_HR_IF(E_INVALIDARG, start == nullptr || found == nullptr);
     *found = nullptr;
     ULONG ownId = 0;
-    RETURN_IF_FAILED(GetXMLNodeULong(&ownId, start, CComBSTR(L"./@ID")));
+    RETURN_IF_FAILED(GetXMLNodeULong(&ownId, start, CComBSTR(MenuVocabulary::kOwnId)));
     if (ownId == id) {
         start->AddRef();
         *found = start;
@@ -646,7 +650,8 @@ bool CNavigationTree<T>::RunTreeSelectionHandler()
     header.idFrom = Control().GetTreeId();
     header.code = TVN_SELCHANGEDW;
     BOOL shown = FALSE;
-    const bool viewReady = ToolkitTreeSelection(Control(), static_cast<int>(header.idFrom), Control().TreeWindow() ? &header : nullptr, shown);
+    const bool viewReady = ToolkitTreeSelection(Control(), static_cast<int>(header.idFrom),
+                                                Control().TreeWindow() ? &header : nullptr, shown);
     return viewReady && shown;
 }
 

@@ -1,6 +1,7 @@
 // The group display pipeline: a menu of the held document becomes the page the user works with, and the
 // shown page is left again.
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
@@ -33,9 +34,9 @@ HRESULT CGroupDisplay<T>::DisplayNewGroup(ULONG groupId)
 
     RETURN_HR_IF(E_NOINTERFACE, !Control().MenuDocument());
     CComPtr<IXMLDOMNode> top;
-    RETURN_IF_FAILED(Control().MenuDocument()->selectSingleNode(CComBSTR(L"/MENU"), &top));
+    RETURN_IF_FAILED(Control().MenuDocument()->selectSingleNode(CComBSTR(MenuVocabulary::kTopMenu), &top));
     if (!top)
-        RETURN_IF_FAILED(Control().MenuDocument()->selectSingleNode(CComBSTR(L"/EDIT_DISPLAY"), &top));
+        RETURN_IF_FAILED(Control().MenuDocument()->selectSingleNode(CComBSTR(MenuVocabulary::kTopEditDisplay), &top));
     RETURN_HR_IF(E_POINTER, !top);
 
     CComPtr<IXMLDOMNode> node;
@@ -71,7 +72,7 @@ HRESULT CGroupDisplay<T>::DisplayNewGroup(ULONG groupId)
 
     // From here on a failing action or update keeps the flag set.
     resetOnEarlyReturn.armed = false;
-    if (Control().NodeHasAction(page, CComBSTR(L"@PRE_EDIT_ACTIONS")) && !m_bPreEditDone) {
+    if (Control().NodeHasAction(page, CComBSTR(MenuVocabulary::kPreEditActions)) && !m_bPreEditDone) {
         RETURN_IF_FAILED(Control().ExecuteAction(static_cast<ULONG>(ShownGroupId()), LUMIVEX_ACTION_PRE_EDIT));
         m_bPreEditDone = true;
     }
@@ -108,7 +109,7 @@ HRESULT CGroupDisplay<T>::StopDisplayGroup(ULONG groupId)
         CComPtr<IXMLDOMDocument2> previous;
         RETURN_IF_FAILED(Control().LoadDocumentText(Control().PreviousDocumentText(), &previous));
         CComPtr<IXMLDOMNode> previousTop;
-        RETURN_IF_FAILED(previous->selectSingleNode(CComBSTR(L"/MENU"), &previousTop));
+        RETURN_IF_FAILED(previous->selectSingleNode(CComBSTR(MenuVocabulary::kTopMenu), &previousTop));
         RETURN_HR_IF(E_FAIL, !previousTop);
         RETURN_IF_FAILED(Control().FindNodeByID(previousTop, groupId, &groupNode));
         RETURN_HR_IF(E_FAIL, !groupNode);
@@ -142,7 +143,8 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
         const struct {
             const wchar_t* owner;
             const wchar_t* members;
-        } kinds[] = {{L"//GRAPH[@ID=%d]", L"./MEMBER/WAVEFORM"}, {L"//CHART[@ID=%d]", L"./MEMBER/SOURCE"}};
+        } kinds[] = {{MenuVocabulary::kGraphById, MenuVocabulary::kGraphMembers},
+                     {MenuVocabulary::kChartById, MenuVocabulary::kChartMembers}};
         for (const auto& kind : kinds) {
             CComBSTR query;
             RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, static_cast<int>(itemId)));
@@ -155,8 +157,8 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
             CComPtr<IXMLDOMNode> member;
             while (members && members->nextNode(&member) == S_OK && member) {
                 ULONG memberId = 0;
-                if (XMLNodeExists(member, CComBSTR(L"@EXIT_ACTIONS")) &&
-                    SUCCEEDED(GetXMLNodeULong(&memberId, member, CComBSTR(L"@ID"))))
+                if (XMLNodeExists(member, CComBSTR(MenuVocabulary::kExitActions)) &&
+                    SUCCEEDED(GetXMLNodeULong(&memberId, member, CComBSTR(MenuVocabulary::kId))))
                     RETURN_IF_FAILED(Control().ExecuteAction(memberId, LUMIVEX_ACTION_EXIT));
                 member = nullptr;
             }
@@ -181,11 +183,11 @@ HRESULT CGroupDisplay<T>::CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXML
         return S_FALSE;
     CComBSTR guiType;
     bool found = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &found, node, CComBSTR(L"@guitype")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &found, node, CComBSTR(MenuVocabulary::kGuiType)));
     if (found && guiType == kMenuDisplayPage)
         return S_FALSE;
     CComPtr<IXMLDOMNodeList> subMenus;
-    RETURN_IF_FAILED(node->selectNodes(CComBSTR(L"ITEM/MENU"), &subMenus));
+    RETURN_IF_FAILED(node->selectNodes(CComBSTR(MenuVocabulary::kChildMenus), &subMenus));
     LONG count = 0;
     if (!subMenus || FAILED(subMenus->get_length(&count)) || count != 1)
         return S_FALSE;
@@ -193,7 +195,7 @@ HRESULT CGroupDisplay<T>::CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXML
     RETURN_IF_FAILED(subMenus->get_item(0, &subMenu));
     RETURN_HR_IF(S_FALSE, !subMenu);
     ULONG subId = 0;
-    RETURN_IF_FAILED(GetXMLNodeULong(&subId, subMenu, CComBSTR(L"./@ID")));
+    RETURN_IF_FAILED(GetXMLNodeULong(&subId, subMenu, CComBSTR(MenuVocabulary::kOwnId)));
     *id = subId;
     *shown = subMenu.Detach();
     return S_OK;

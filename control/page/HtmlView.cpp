@@ -1,6 +1,7 @@
 // The HTML view: the page document is transformed with the page or offline-table stylesheet and put
 // into the body of the browser's base page; the dialog switches between online and offline with it.
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include <cwctype>
 
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr const wchar_t* kOfflineBranchPath = L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]";
-constexpr const wchar_t* kOnlineBranchPath = L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]";
-constexpr const wchar_t* kBusConfigurationPath = L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]";
 constexpr size_t kOfflineNamePrefixLength = 14;
 constexpr const wchar_t* kOfflineNamePrefixes[] = {L"OfflineWindow_", L"OfflineDialog_"};
 constexpr const wchar_t* kFirstValueElementId = L"500000";
@@ -75,7 +73,7 @@ void CHtmlView<T>::IsOnlineAccess(IXMLDOMNode* page)
     m_bOnlineNode = true;
     CComBSTR name;
     bool found = false;
-    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&name, &found, page, CComBSTR(L"@name"))) && found) {
+    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&name, &found, page, CComBSTR(MenuVocabulary::kName))) && found) {
         for (const wchar_t* prefix : kOfflineNamePrefixes) {
             if (StartsWithNoCase(name.View(), std::wstring_view(prefix, kOfflineNamePrefixLength)))
                 m_bOnlineNode = false;
@@ -83,7 +81,7 @@ void CHtmlView<T>::IsOnlineAccess(IXMLDOMNode* page)
     }
     CComBSTR access;
     found = false;
-    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&access, &found, page, CComBSTR(L"@access"))) && found) {
+    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&access, &found, page, CComBSTR(MenuVocabulary::kAccess))) && found) {
         access.ToUpper();
         if (access == L"OFFLINE")
             m_bOnlineNode = false;
@@ -190,13 +188,14 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
     UINT stylesheet = 0;
     if (application == LUMIVEX_FUNCTION_MENU_DISPLAY || application == LUMIVEX_FUNCTION_MAIN_OPERATION) {
         LONG mode = Control().GetDialogType();
-        if (Contains(Control().ShownNodePath(), kOfflineBranchPath) || !m_bOnlineNode) {
+        if (Contains(Control().ShownNodePath(), MenuVocabulary::kOfflineBranchPath) || !m_bOnlineNode) {
             mode = VQFDT_DLG_OFFLINE;
-            stylesheet = Control().ShownNodePath() == kBusConfigurationPath ? LUMIVEX_RESOURCE_PAGE_STYLESHEET
-                                                                       : LUMIVEX_RESOURCE_OFFLINE_TABLE_STYLESHEET;
+            stylesheet = Control().ShownNodePath() == MenuVocabulary::kBusConfigurationPath
+                             ? LUMIVEX_RESOURCE_PAGE_STYLESHEET
+                             : LUMIVEX_RESOURCE_OFFLINE_TABLE_STYLESHEET;
         } else {
             stylesheet = LUMIVEX_RESOURCE_PAGE_STYLESHEET;
-            if (Contains(Control().ShownNodePath(), kOnlineBranchPath))
+            if (Contains(Control().ShownNodePath(), MenuVocabulary::kOnlineBranchPath))
                 mode = VQFDT_DLG_ONLINE;
         }
         if (application == LUMIVEX_FUNCTION_MENU_DISPLAY) {
@@ -223,7 +222,8 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
                     }
                 }
                 Control().SetDialogType(mode);
-                Control().SendDtmMessage(goingOnline ? LUMIVEX_DTMMSG_ENTER_ONLINE : LUMIVEX_DTMMSG_LEAVE_ONLINE, CComVariant());
+                Control().SendDtmMessage(goingOnline ? LUMIVEX_DTMMSG_ENTER_ONLINE : LUMIVEX_DTMMSG_LEAVE_ONLINE,
+                                         CComVariant());
                 m_nOnlineSwitches += goingOnline ? 1 : -1;
             }
         }

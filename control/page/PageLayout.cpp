@@ -7,6 +7,7 @@
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ public:
             if (NameOf(child) == L"TD") {
                 bool hasColumn = false;
                 bool hasRow = false;
-                std::wstring column = OptionalText(child, L"@Column", &hasColumn);
-                std::wstring row = OptionalText(child, L"@Row", &hasRow);
+                std::wstring column = OptionalText(child, MenuVocabulary::kColumn, &hasColumn);
+                std::wstring row = OptionalText(child, MenuVocabulary::kRow, &hasRow);
                 if (hasColumn && hasRow)
                     m_cells[{std::move(column), std::move(row)}].push_back(child);
             }
@@ -116,12 +117,12 @@ void CPageLayout<T>::StartNewLayoutRow(int* row, int* column, int columnRows[LUM
 template <class T>
 void CPageLayout<T>::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multiColumn, bool* sameForWholePage)
 {
-    const bool columnBreak = XMLNodeExists(container, CComBSTR(L"//COLUMNBREAK"));
+    const bool columnBreak = XMLNodeExists(container, CComBSTR(MenuVocabulary::kAnyColumnBreak));
     bool inlineImage = false;
     bool inlineImageInItem = false;
     CComPtr<IXMLDOMNodeList> images;
     LONG count = 0;
-    if (SUCCEEDED(container->selectNodes(CComBSTR(L"//IMAGE"), &images)) && images)
+    if (SUCCEEDED(container->selectNodes(CComBSTR(MenuVocabulary::kAllImages), &images)) && images)
         images->get_length(&count);
     for (LONG i = 0; i < count && !inlineImageInItem; ++i) {
         CComPtr<IXMLDOMNode> image;
@@ -129,7 +130,7 @@ void CPageLayout<T>::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* mul
         if (FAILED(images->get_item(i, &image)) || !image || FAILED(image->get_parentNode(&parent)) || !parent)
             continue;
         bool found = false;
-        if (OptionalText(parent, L"@qualifier", &found) != L"INLINE")
+        if (OptionalText(parent, MenuVocabulary::kQualifier, &found) != L"INLINE")
             continue;
         inlineImage = true;
         inlineImageInItem = NameOf(parent) == L"ITEM";
@@ -174,7 +175,7 @@ HRESULT CPageLayout<T>::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCe
         return S_OK;
     }
     bool found = false;
-    if (OptionalText(entry, L"@validity", &found) != L"true") {
+    if (OptionalText(entry, MenuVocabulary::kValidity, &found) != L"true") {
         *span = 1;
         *ownCell = false;
         return S_OK;
@@ -184,7 +185,7 @@ HRESULT CPageLayout<T>::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCe
     if (entryName == L"GUI_ELEMENT") {
         CComBSTR guitype;
         bool typed = false;
-        GetOptionalXMLNodeBSTR(&guitype, &typed, entry, CComBSTR(L"@guitype"));
+        GetOptionalXMLNodeBSTR(&guitype, &typed, entry, CComBSTR(MenuVocabulary::kGuiType));
         if (typed && UpperCase(guitype) == L"GROUP") {
             *ownCell = true;
             const HRESULT hr = LayoutGroupIntoTable(entry, span);
@@ -192,8 +193,8 @@ HRESULT CPageLayout<T>::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCe
             bool numeric = false;
             // A width below one column would hide the group or step the grid backwards; such a group
             // keeps its own column count, as one whose width is a word.
-            if (SUCCEEDED(GetOptionalXMLNodeLong(&width, &numeric, entry, CComBSTR(L"@display_width"))) && numeric &&
-                width >= 1)
+            const CComBSTR widthQuery(MenuVocabulary::kDisplayWidth);
+            if (SUCCEEDED(GetOptionalXMLNodeLong(&width, &numeric, entry, widthQuery)) && numeric && width >= 1)
                 *span = static_cast<int>(std::min<LONG>(width, kFullWidthSpan));
             return hr;
         }
@@ -208,7 +209,7 @@ HRESULT CPageLayout<T>::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCe
     }
     if (entryName == L"IMAGE") {
         bool qualified = false;
-        *span = OptionalText(child, L"@qualifier", &qualified) == L"INLINE" ? 1 : kFullWidthSpan;
+        *span = OptionalText(child, MenuVocabulary::kQualifier, &qualified) == L"INLINE" ? 1 : kFullWidthSpan;
         *ownCell = true;
         return S_OK;
     }
@@ -216,7 +217,7 @@ HRESULT CPageLayout<T>::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCe
         *ownCell = true;
         CComBSTR width;
         bool hasWidth = false;
-        GetOptionalXMLNodeBSTR(&width, &hasWidth, entry, CComBSTR(L"@display_width"));
+        GetOptionalXMLNodeBSTR(&width, &hasWidth, entry, CComBSTR(MenuVocabulary::kDisplayWidth));
         *span = hasWidth ? ChartSpan(UpperCase(width)) : 1;
         return S_OK;
     }
@@ -332,7 +333,7 @@ HRESULT CPageLayout<T>::LayoutGroupIntoTable(IXMLDOMNode* container, int* column
     for (int rowOfColumn : state.columnRows)
         highestRow = std::max(highestRow, rowOfColumn);
     CellIndex cells(container);
-    const CComBSTR spanQuery(L"@Span");
+    const CComBSTR spanQuery(MenuVocabulary::kSpan);
     for (int r = 1; r <= highestRow; ++r) {
         CComPtr<IXMLDOMElement> tableRow;
         RETURN_HR_IF(E_FAIL, FAILED(CreateTableCell(container, true, r, 0, 0, &tableRow)));

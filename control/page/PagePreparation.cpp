@@ -4,6 +4,7 @@
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ template <class T>
 HRESULT CPagePreparation<T>::ReadInheritedAccess(IXMLDOMNode* node, BSTR* access)
 {
     CComPtr<IXMLDOMNode> outermost;
-    node->selectSingleNode(CComBSTR(L"ancestor::MENU[@access]"), &outermost);
+    node->selectSingleNode(CComBSTR(MenuVocabulary::kOutermostAccessMenu), &outermost);
     if (outermost)
-        return GetXMLNodeBSTR(access, outermost, CComBSTR(L"@access"));
+        return GetXMLNodeBSTR(access, outermost, CComBSTR(MenuVocabulary::kAccess));
     CComBSTR online(L"online");
     *access = online.Detach();
     return S_OK;
@@ -47,11 +48,11 @@ HRESULT CPagePreparation<T>::ReadParentQualifiers(IXMLDOMNode* node, BSTR* quali
 {
     CComPtr<IXMLDOMNodeList> items;
     CComBSTR joined(L"");
-    node->selectNodes(CComBSTR(L"ancestor::ITEM[@qualifier!=\"\"]"), &items);
+    node->selectNodes(CComBSTR(MenuVocabulary::kQualifiedItems), &items);
     LONG count = 0;
     if (items)
         RETURN_IF_FAILED(items->get_length(&count));
-    const CComBSTR qualifierQuery(L"@qualifier");
+    const CComBSTR qualifierQuery(MenuVocabulary::kQualifier);
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> item;
         RETURN_IF_FAILED(items->get_item(i, &item));
@@ -74,10 +75,10 @@ HRESULT CPagePreparation<T>::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOM
     RETURN_IF_FAILED(Control().LoadDocumentText(text, &copy));
 
     CComPtr<IXMLDOMNode> found;
-    SelectRoot(copy, L"/MENU", &found);
+    SelectRoot(copy, MenuVocabulary::kTopMenu, &found);
     if (!found)
-        SelectRoot(copy, L"/EDIT_DISPLAY", &found);
-    if (!found && XMLNodeExists(copy, CComBSTR(L"/GUI_ELEMENT[@guitype='Group']"))) {
+        SelectRoot(copy, MenuVocabulary::kTopEditDisplay, &found);
+    if (!found && XMLNodeExists(copy, CComBSTR(MenuVocabulary::kTopGroup))) {
         // A Group becomes a MENU of the same content, so that the page stylesheets see a page root.
         const std::wstring_view xml = text.View();
         const size_t cut = kGroupElementOpen.size() + kGroupElementClose.size();
@@ -88,7 +89,7 @@ HRESULT CPagePreparation<T>::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOM
         wrapped += L"</MENU>";
         copy.Release();
         RETURN_IF_FAILED(Control().LoadDocumentText(CComBSTR(wrapped.c_str()), &copy));
-        SelectRoot(copy, L"/MENU", &found);
+        SelectRoot(copy, MenuVocabulary::kTopMenu, &found);
     }
     RETURN_HR_IF(E_POINTER, !found);
     *page = copy.Detach();
@@ -107,7 +108,7 @@ HRESULT CPagePreparation<T>::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDO
 
     CComBSTR access;
     bool ownAccess = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&access, &ownAccess, node, CComBSTR(L"@access")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&access, &ownAccess, node, CComBSTR(MenuVocabulary::kAccess)));
     if (!ownAccess)
         RETURN_IF_FAILED(ReadInheritedAccess(node, &access));
     CComBSTR qualifiers;
@@ -127,7 +128,7 @@ HRESULT CPagePreparation<T>::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDO
 
     CComBSTR guitype;
     bool hasGuitype = false;
-    GetOptionalXMLNodeBSTR(&guitype, &hasGuitype, root, CComBSTR(L"@guitype"));
+    GetOptionalXMLNodeBSTR(&guitype, &hasGuitype, root, CComBSTR(MenuVocabulary::kGuiType));
     if (hasGuitype && UpperCase(guitype) == L"PAGE")
         PreparePageObjects(root);
     RETURN_IF_FAILED(PrepareImageObjects(root));
@@ -142,7 +143,7 @@ template <class T>
 HRESULT CPagePreparation<T>::PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices** services)
 {
     CComPtr<IXMLDOMNodeList> variables;
-    RETURN_IF_FAILED(page->selectNodes(CComBSTR(L"//VARIABLE"), &variables));
+    RETURN_IF_FAILED(page->selectNodes(CComBSTR(MenuVocabulary::kAllVariables), &variables));
     LONG count = 0;
     if (variables)
         RETURN_IF_FAILED(variables->get_length(&count));
@@ -169,14 +170,14 @@ HRESULT CPagePreparation<T>::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode
 
     CComBSTR type;
     bool typed = false;
-    GetOptionalXMLNodeBSTR(&type, &typed, variable, CComBSTR(L"@type"));
+    GetOptionalXMLNodeBSTR(&type, &typed, variable, CComBSTR(MenuVocabulary::kType));
     if (!typed)
         return S_OK;
     if (type == L"ENUMERATED" || type == L"INDEX")
         AddDefaultEnumerator(variable);
 
     ULONG id = 0;
-    if (!Control().m_spDataSet || FAILED(GetXMLNodeULong(&id, variable, CComBSTR(L"@ID"))))
+    if (!Control().m_spDataSet || FAILED(GetXMLNodeULong(&id, variable, CComBSTR(MenuVocabulary::kId))))
         return S_OK;
     *stop = true;
     // Asked once per page: every variable that reaches here needs the same services.
@@ -227,7 +228,7 @@ HRESULT CPagePreparation<T>::GetValueObject(IXMLDOMNode* variable, ULONG* id)
     RETURN_HR_IF(E_INVALIDARG, variable == nullptr || id == nullptr);
     CComPtr<IXMLDOMNode> current;
     RETURN_IF_FAILED(variable->get_parentNode(&current));
-    const CComBSTR valueObjectQuery(L"@value_object");
+    const CComBSTR valueObjectQuery(MenuVocabulary::kValueObject);
     while (true) {
         RETURN_HR_IF(E_FAIL, !IsElement(current));
         CComBSTR name;
@@ -257,10 +258,11 @@ HRESULT CPagePreparation<T>::AddDefaultEnumerator(IXMLDOMNode* variable)
     if (XMLNodeExists(variable, CComBSTR(L"ENUMERATOR")))
         return S_OK;
     CComBSTR value;
-    RETURN_HR_IF(E_FAIL, FAILED(GetXMLNodeBSTR(&value, variable, CComBSTR(L"@value"))));
+    RETURN_HR_IF(E_FAIL, FAILED(GetXMLNodeBSTR(&value, variable, CComBSTR(MenuVocabulary::kValue))));
     RETURN_HR_IF(E_FAIL, !Control().MenuDocument());
     CComPtr<IXMLDOMElement> enumerator;
-    RETURN_HR_IF(E_FAIL, FAILED(Control().MenuDocument()->createElement(CComBSTR(L"ENUMERATOR"), &enumerator)) || !enumerator);
+    RETURN_HR_IF(E_FAIL, FAILED(Control().MenuDocument()->createElement(CComBSTR(L"ENUMERATOR"), &enumerator)) ||
+                             !enumerator);
     const CComVariant text(value);
     RETURN_IF_FAILED(enumerator->setAttribute(CComBSTR(L"value"), text));
     RETURN_IF_FAILED(enumerator->setAttribute(CComBSTR(L"description"), text));
@@ -273,7 +275,7 @@ HRESULT CPagePreparation<T>::PreparePageObjects(IXMLDOMNode* root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     CComPtr<IXMLDOMNodeList> subMenus;
-    RETURN_IF_FAILED(root->selectNodes(CComBSTR(L"./ITEM/MENU"), &subMenus));
+    RETURN_IF_FAILED(root->selectNodes(CComBSTR(MenuVocabulary::kPageSubMenus), &subMenus));
     if (!Control().MenuDocument() || !subMenus)
         return S_OK;
     LONG count = 0;
@@ -281,15 +283,16 @@ HRESULT CPagePreparation<T>::PreparePageObjects(IXMLDOMNode* root)
 
     // The stylesheet is read and parsed once for all sub-menus of the page.
     CComPtr<IXMLDOMDocument2> stylesheet;
-    const CComBSTR groupQuery(L"/GUI_ELEMENT");
-    const CComBSTR guitypeQuery(L"@guitype");
+    const CComBSTR groupQuery(MenuVocabulary::kTopGuiElement);
+    const CComBSTR guitypeQuery(MenuVocabulary::kGuiType);
     const CComVariant group(L"Group");
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> subMenu;
         RETURN_IF_FAILED(subMenus->get_item(i, &subMenu));
         if (!stylesheet) {
             CComBSTR stylesheetText;
-            RETURN_IF_FAILED(GetHTMLResourceText(LUMIVEX_RESOURCE_MENU_TO_GROUP, &stylesheetText, Control().ResourceModule()));
+            RETURN_IF_FAILED(
+                GetHTMLResourceText(LUMIVEX_RESOURCE_MENU_TO_GROUP, &stylesheetText, Control().ResourceModule()));
             RETURN_IF_FAILED(Control().LoadDocumentText(stylesheetText, &stylesheet));
         }
         CComBSTR transformed;
@@ -315,7 +318,7 @@ HRESULT CPagePreparation<T>::PrepareImageObjects(IXMLDOMNode* root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     CComPtr<IXMLDOMNodeList> images;
-    RETURN_IF_FAILED(root->selectNodes(CComBSTR(L"//IMAGE[@path=\"\"]"), &images));
+    RETURN_IF_FAILED(root->selectNodes(CComBSTR(MenuVocabulary::kImagesWithoutPath), &images));
     LONG count = 0;
     if (images)
         RETURN_IF_FAILED(images->get_length(&count));
@@ -325,8 +328,8 @@ HRESULT CPagePreparation<T>::PrepareImageObjects(IXMLDOMNode* root)
     CComPtr<IvqFdtEddServices> services;
     RETURN_HR_IF(E_UNEXPECTED, FAILED(Control().GetEddServices(&services)));
 
-    const CComBSTR nameQuery(L"@name");
-    const CComBSTR pathQuery(L"@path");
+    const CComBSTR nameQuery(MenuVocabulary::kName);
+    const CComBSTR pathQuery(MenuVocabulary::kPath);
     for (LONG i = count - 1; i >= 0; --i) {
         CComPtr<IXMLDOMNode> image;
         RETURN_IF_FAILED(images->get_item(i, &image));

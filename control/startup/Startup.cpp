@@ -1,6 +1,7 @@
 // Construction and start-up: the hosted browser, the two-step loading of its base page, and the choice of
 // the dialog type.
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include <dlfcn.h>
 
@@ -340,7 +341,8 @@ void CStartup<T>::OnDocumentCompleteExplorer1(IDispatch* frame, VARIANT* url)
             style->put_backgroundColor(CComVariant(kBasePageButtonFace));
         CComQIPtr<ICustomDoc> custom(document);
         CComPtr<IDocHostUIHandler> handler;
-        if (custom && SUCCEEDED(Control().QueryInterface(__uuidof(IDocHostUIHandler), reinterpret_cast<void**>(&handler))))
+        if (custom &&
+            SUCCEEDED(Control().QueryInterface(__uuidof(IDocHostUIHandler), reinterpret_cast<void**>(&handler))))
             custom->SetUIHandler(handler);
     }
     SaveFocus();
@@ -363,7 +365,7 @@ void CStartup<T>::ChooseDialogType()
             bool found = false;
             const bool online = Control().MenuDocument() &&
                                 SUCCEEDED(GetOptionalXMLNodeBSTR(&guiType, &found, Control().MenuDocument(),
-                                                                 CComBSTR(L"//@guitype"))) &&
+                                                                 CComBSTR(MenuVocabulary::kFirstGuiType))) &&
                                 found && guiType == kOnlineDialogGuiType;
             Control().SetDialogType(online ? VQFDT_DLG_ONLINE : VQFDT_DLG_OFFLINE);
         }
