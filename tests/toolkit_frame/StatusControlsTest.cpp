@@ -18,7 +18,8 @@ constexpr ULONG kLevelIndex = 6;
 constexpr ULONG kModeIndex = 7;
 constexpr ULONG kListIndex = 8;
 constexpr ULONG kTextIndex = 9;
-constexpr ULONG kEntryCount = 10;
+constexpr ULONG kProgressIndex = 10;
+constexpr ULONG kEntryCount = 11;
 
 class StatusControlsTest : public FrameFixture {
 protected:
@@ -38,6 +39,7 @@ protected:
         table[kModeIndex] = entry(kModeId, L"Mode", CTestFrameControl::kComboId, 1, 0);
         table[kListIndex] = entry(kListParamId, L"List", CTestFrameControl::kListId, 0, 0);
         table[kTextIndex] = entry(kTextId, L"Text", CTestFrameControl::kStaticId, 1, 0);
+        table[kProgressIndex] = entry(kTextId + 1, L"Fill", CTestFrameControl::kProgressId, 1, 0);
         m_control->SetParamMapForTest(std::move(table), kEntryCount);
     }
 
@@ -265,6 +267,28 @@ TEST_F(StatusControlsTest, AStaticControlsMarkerFollowsTheControlsState)
     EXPECT_TRUE(::IsWindowEnabled(marker));
     EXPECT_EQ(painted.text, ::GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(painted.brush, ::GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(StatusControlsTest, AProgressBarsColoursFollowItsMarkersRow)
+{
+    UseParameterControls(VQFDT_PC_HIGHLIGHT);
+    CreateDialog();
+    HWND bar = Item(CTestFrameControl::kProgressId);
+    HWND marker = Entry(kProgressIndex).hWndMarker;
+    ASSERT_NE(marker, nullptr);
+    Entry(kProgressIndex).ulStatus = 0x13;
+    const Painted sign = Colours(WM_CTLCOLORSTATIC, marker);
+    EXPECT_EQ(Text(marker), L"*");
+    EXPECT_EQ(sign.brush, ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(static_cast<COLORREF>(::SendMessage(bar, PBM_GETBARCOLOR, 0, 0)), 0xFF0000u);
+    EXPECT_EQ(static_cast<COLORREF>(::SendMessage(bar, PBM_GETBKCOLOR, 0, 0)), ::GetSysColor(COLOR_WINDOW));
+
+    // A disabled marker stays disabled and leaves the bar's colours as they are.
+    ::EnableWindow(marker, FALSE);
+    Entry(kProgressIndex).ulStatus = 0x15;
+    EXPECT_EQ(Colours(WM_CTLCOLORSTATIC, marker).brush, CLR_INVALID);
+    EXPECT_FALSE(::IsWindowEnabled(marker));
+    EXPECT_EQ(static_cast<COLORREF>(::SendMessage(bar, PBM_GETBARCOLOR, 0, 0)), 0xFF0000u);
 }
 
 TEST_F(StatusControlsTest, StatusWordsShowHideEnableAndDisableTheControls)

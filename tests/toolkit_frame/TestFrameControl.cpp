@@ -55,6 +55,7 @@ void CTestFrameControl::RegisterDialog()
         dialog.items.push_back(Item(L"ListBox", L"", kListId, 0, 0));
         dialog.items.push_back(Item(L"Static", L"", kStaticId, 0, 60));
         dialog.items.push_back(Item(L"Edit", L"", kUnitId, 0, 120));
+        dialog.items.push_back(Item(PROGRESS_CLASS, L"", kProgressId, 0, 180));
         dialog.items.push_back(Item(BracedClassId(CLSID_vqHeaderControl).c_str(), L"", kDisplayId, 0, 0));
         dialog.items.push_back(Item(BracedClassId(CLSID_vqStatusBarControl).c_str(), L"", kStatusBarId, 0, 0));
         RegisterDialogResource(AtlGetResourceInstance(), IDD, std::move(dialog));
