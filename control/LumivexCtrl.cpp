@@ -2,12 +2,24 @@
 
 #include <new>
 
+#include "control/module/LumivexClassIds.h"
 #include "resources/LumivexResources.h"
 
 namespace {
 
 constexpr UINT kStatusBarMap[] = {IDC_FDTSTATUSBARCTRL1, 0};
 constexpr UINT kStatusBarMapCount = 2;
+
+constexpr SVqFdtTranslationMapEntry kTranslationMap[] = {
+    {IDOK, L"IDOK"},
+    {IDCANCEL, L"IDCANCEL"},
+    {IDCLOSE, L"IDCLOSE"},
+    {IDHELP, L"IDHELP"},
+    {VQFDT_BUTTON_ID_APPLY, L"VQFDT_BUTTON_ID_APPLY"},
+    {IDC_BTN_RECONNECT, L"IDC_BTN_RECONNECT"},
+    {IDC_FDTPARAMIDENTCTRL1, L"IDC_FDTPARAMIDENTCTRL1"},
+    {0, nullptr},
+};
 
 }  // namespace
 
@@ -49,6 +61,10 @@ HRESULT CLumivexCtrl::QueryInterface(REFIID riid, void** object)
         *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
     else if (IsEqualIID(riid, __uuidof(IDtmActiveXControl)))
         *object = static_cast<IDtmActiveXControl*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationEvent)))
+        *object = static_cast<IvqFdtTranslationEvent*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationService)))
+        return Translation::GetTransPtrFunc(this, riid, object);
     else
         return E_NOINTERFACE;
     AddRef();
@@ -81,6 +97,16 @@ HRESULT CLumivexCtrl::GetAmbientUserMode(BOOL& userMode)
 HRESULT CLumivexCtrl::InPlaceActivate(LONG)
 {
     return S_FALSE;
+}
+
+const SVqFdtTranslationMapEntry* CLumivexCtrl::GetTranslationMap()
+{
+    return kTranslationMap;
+}
+
+const CLSID& CLumivexCtrl::GetObjectCLSID()
+{
+    return CLSID_LumivexCtrl;
 }
 
 HRESULT CLumivexCtrl::GetAllParamsFromDataSet()

@@ -22,6 +22,7 @@
 #include "FDT_Toolkit/include/VqFdtTreeActiveXImpl.h"
 // After the toolkit stack, whose interfaces it uses.
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
+#include "FDT_Toolkit/include/VqFdtActiveXTranslationImpl.h"
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "control/AreaSeams.h"
 #include "control/LumivexConstants.h"
@@ -47,6 +48,7 @@
 class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CvqFDT_TreeActiveXImpl<CLumivexCtrl>,
                      public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
+                     public CvqFDT_ActiveXTranslationImpl<CLumivexCtrl>,
                      public CDialogResize<CLumivexCtrl>,
                      public CLumivexDispatch,
                      // The control's areas, each in its folder.
@@ -68,6 +70,7 @@ public:
     using Frame = CvqFDT_BaseActiveXImplEx<CLumivexCtrl>;
     using Toolkit = CvqFDT_BaseActiveXImpl<CLumivexCtrl>;
     using FdtInit = CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>;
+    using Translation = CvqFDT_ActiveXTranslationImpl<CLumivexCtrl>;
 
     CLumivexCtrl();
     ~CLumivexCtrl() override;
@@ -116,6 +119,10 @@ public:
     using CompositeControl::GetDlgControl;
     // The status-bar items of dialog 109.
     static const UINT* GetStatusBarMap(UINT* count);
+    // The dialog items that the DTM's localisation document translates, ended by id 0.
+    static const SVqFdtTranslationMapEntry* GetTranslationMap();
+    // The class whose registered name keys the control's localisation texts.
+    static const CLSID& GetObjectCLSID();
 
     // ---- What the toolkit and the COM surface call on the control --------------------------------------
     HRESULT SetDialogType(LONG type) override;

@@ -210,6 +210,8 @@ public:
     bool AreDisplaysLocked() const { return m_bDisplaysLocked != 0; }
     bool AreDisplaysEnabled() const { return m_bDisplaysEnabled != 0; }
     LCID GetLanguage() const { return m_lcidLanguage; }
+    // The next pass of InitParamDisplay gives every group display the language again.
+    void ResetLastGroupControl() { m_nLastGroupControl = 0; }
     IvqFdtDataSet* GetDataSet() const { return m_spDataSet; }
     IFdtContainer* GetFdtContainer() const { return m_spFdtContainer; }
     HBRUSH GetBackgroundBrush() const { return m_brushBackground; }
@@ -601,18 +603,6 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::InitDisplayFromDataSet(ULONG)
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::InitParamDisplay(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateParamDisplay(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::SetDirty(BOOL dirty)
 {
     m_bDirty = dirty ? 1 : 0;
@@ -632,67 +622,13 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByID(ULONG, VARIANT)
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayBitEnumParameterByIndex(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByIndex(ULONG, VARIANT*)
 {
     return E_NOTIMPL;
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG, VARIANT*, bool*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VARIANT*, bool*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByID(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::GetEnumInfoFromDataSet(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayUnitByID(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::GetUnitString(ULONG, BSTR*)
 {
     return E_NOTIMPL;
 }
@@ -711,5 +647,6 @@ LONG CvqFDT_BaseActiveXImpl<T>::GetDlgItemControlType(int)
 
 #include "VqFdtMessageChain.h"
 #include "VqFdtParamAccess.h"
+#include "VqFdtEnumerations.h"
 #include "VqFdtValidation.h"
 #include "VqFdtColors.h"

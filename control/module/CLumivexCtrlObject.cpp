@@ -52,9 +52,6 @@ HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
         *object = static_cast<ILumivex*>(this);
     } else if (SUCCEEDED(CLumivexCtrl::QueryInterface(riid, object))) {
         return S_OK;
-    } else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationService))) {
-        // The translation service is the DTM's, handed out for the control.
-        return m_spDataSet ? m_spDataSet->QueryInterface(riid, object) : E_NOINTERFACE;
     } else if (IsEqualIID(riid, __uuidof(IOleObject))) {
         *object = static_cast<IOleObject*>(this);
     } else if (IsEqualIID(riid, __uuidof(IOleInPlaceObject)) || IsEqualIID(riid, __uuidof(IOleWindow))) {
