@@ -129,9 +129,9 @@ HRESULT CvqFDT_ActiveXTranslationImpl<T>::OnLanguageChanged(LONG language)
     if (FAILED(Control().QueryInterface(__uuidof(IvqFdtTranslationService), reinterpret_cast<void**>(&service))) ||
         !service)
         return S_OK;
-    HRESULT hr = UpdateParameterControls();
+    UpdateParameterControls();
     CComBSTR className;
-    hr = GetFullUserTypeName(&className);
+    HRESULT hr = GetFullUserTypeName(&className);
     RETURN_IF_FAILED(hr);
 
     for (const SVqFdtTranslationMapEntry* entry = T::GetTranslationMap(); entry && entry->nResourceId != 0; ++entry) {

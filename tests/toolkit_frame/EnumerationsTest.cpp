@@ -12,6 +12,7 @@ struct Shown {
     INT controlId;
     ULONG id;
     INT unitControlId = 0;
+    const wchar_t* format = L"";
 };
 
 class EnumerationsTest : public TranslatedFixture {
@@ -26,7 +27,7 @@ protected:
             table[i] = fixed[i];
         ULONG index = fixedCount;
         for (const Shown& entry : shown)
-            table[index++] = SParamEntry(entry.id, L"Shown", 0, entry.controlId, L"", VQFDT_PS_NEW_ENTRY,
+            table[index++] = SParamEntry(entry.id, L"Shown", 0, entry.controlId, entry.format, VQFDT_PS_NEW_ENTRY,
                                          VQFDT_PC_NEW_ENTRY, nullptr, nullptr, 0, VQFDT_PS_MASK_ALL, 0,
                                          entry.unitControlId);
         m_control->SetParamMapForTest(std::move(table), index);
@@ -118,6 +119,35 @@ TEST_F(EnumerationsTest, EnumerationTextReadsBackAsTheChoiceInTheParameterType)
     EXPECT_EQ(Toolkit().ReadEnumParameterDisplayByIndex(kFirst, nullptr), E_POINTER);
     CComVariant none;
     EXPECT_EQ(Toolkit().ReadEnumParameterDisplayByIndex(kFirst + 1, &none), S_FALSE);
+}
+
+TEST_F(EnumerationsTest, EntryWithAFormatReadsTheNumberThatTheFormatScans)
+{
+    Open();
+    const struct {
+        const wchar_t* format;
+        const wchar_t* text;
+        HRESULT result;
+        ULONG value;
+    } cases[] = {
+        {L"%d", L"1", S_OK, 1},
+        {L"Mode %u", L"Mode 0", S_OK, 0},
+        {L"%lx", L"1", S_OK, 1},
+        {L"%d", L"On", E_FAIL, 0},
+        // A format that would write anything but one number is refused rather than scanned.
+        {L"%s", L"On", E_FAIL, 0},
+        {L"%d %d", L"1 1", E_FAIL, 0},
+        {L"%%", L"%", E_FAIL, 0},
+    };
+    for (const auto& c : cases) {
+        UseEntries({{Control::kEnumEditId, kSwitchId, 0, c.format}});
+        SetText(Control::kEnumEditId, c.text);
+        CComVariant value;
+        EXPECT_EQ(Toolkit().ReadEnumParameterDisplayByIndex(kFirst, &value), c.result) << c.format << " " << c.text;
+        if (c.result == S_OK) {
+            EXPECT_EQ(value.ulVal, c.value) << c.format;
+        }
+    }
 }
 
 TEST_F(EnumerationsTest, ValidityFormAsksTheDtmToCheckTheValueRead)
