@@ -233,7 +233,6 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kDescription,
     &MenuVocabulary::kHandling,
     &MenuVocabulary::kOrientation,
-    &MenuVocabulary::kCycleTime,
     &MenuVocabulary::kXAxis,
     &MenuVocabulary::kLength,
     &MenuVocabulary::kDisplayHeight,
