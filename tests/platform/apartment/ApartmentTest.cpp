@@ -195,15 +195,19 @@ TEST_F(ApartmentTest, WithoutAutoAdvanceAWaitWaitsForAnotherThreadToMoveTheClock
 {
     clock->SetAutoAdvance(false);
     ApartmentEvent never(true);
+    // The mover runs until the wait is over: it may start moving before the wait has taken its deadline.
+    std::atomic<bool> waited{false};
+    const ULONGLONG start = clock->Now();
     std::thread mover([&] {
-        while (clock->Now() < 500) {
+        while (!waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             clock->Advance(100);
         }
     });
     EXPECT_EQ(apartment->WaitPumping(never, 500), WAIT_TIMEOUT);
+    waited = true;
     mover.join();
-    EXPECT_GE(clock->Now(), 500u);
+    EXPECT_GE(clock->Now(), start + 500);
 }
 
 TEST_F(ApartmentTest, AMessagePostedFromAnotherThreadWakesTheWait)
