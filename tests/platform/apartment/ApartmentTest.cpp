@@ -195,9 +195,9 @@ TEST_F(ApartmentTest, WithoutAutoAdvanceAWaitWaitsForAnotherThreadToMoveTheClock
 {
     clock->SetAutoAdvance(false);
     ApartmentEvent never(true);
-    // The mover runs until the wait is over: it may start moving before the wait has taken its deadline.
+    // The mover keeps going until the wait is over: a wait that began after the first step has its
+    // deadline later than 500.
     std::atomic<bool> waited{false};
-    const ULONGLONG start = clock->Now();
     std::thread mover([&] {
         while (!waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -207,7 +207,7 @@ TEST_F(ApartmentTest, WithoutAutoAdvanceAWaitWaitsForAnotherThreadToMoveTheClock
     EXPECT_EQ(apartment->WaitPumping(never, 500), WAIT_TIMEOUT);
     waited = true;
     mover.join();
-    EXPECT_GE(clock->Now(), start + 500);
+    EXPECT_GE(clock->Now(), 500u);
 }
 
 TEST_F(ApartmentTest, AMessagePostedFromAnotherThreadWakesTheWait)
