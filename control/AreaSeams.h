@@ -27,13 +27,10 @@ public:
     // Change cache.
     virtual HRESULT RemarkCachedEdits();
     virtual HRESULT RemoveOutdatedCachedChanges(LONG dialogType, ULONG bound);
-    // Translation and help: the page's texts, a key's text, the tree after a language change, F1's file.
-    virtual HRESULT TranslateHtmlElements();
-    virtual HRESULT GetTranslatedString(const wchar_t* key, const wchar_t* fallback, BSTR* text);
-    virtual HRESULT UpdateOnLanguageChanged();
-    virtual HRESULT TranslateHelpFile(BSTR* file);
-    // Method-state status item, tree status, online state.
-    virtual HRESULT InitAdditionalStatusbarItems();
+    // Actions and methods: the busy state shown in the status bar (item 1024's state, the dialog disabled
+    // while something runs); until then the value goes to the status bar as it is.
+    virtual HRESULT SetStatusbarFlag(LONG item, LONG value);
+    // Tree status, online state.
     virtual HRESULT InitializeStatus();
     virtual HRESULT SetOnlineParameterStatus();
     // Buttons and options.

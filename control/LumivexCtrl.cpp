@@ -110,6 +110,14 @@ HRESULT CLumivexCtrl::Apply()
     return S_OK;
 }
 
+HRESULT CLumivexCtrl::ActiveXMessage(ULONG id, VARIANT data)
+{
+    const HRESULT hr = Tree::ActiveXMessage(id, data);
+    if (id == VQFDT_MSG_LANGUAGE)
+        TranslateAdditionalStatusbarItems();
+    return hr;
+}
+
 HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
 {
     // The page-event area handles the page's calls.

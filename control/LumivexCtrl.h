@@ -15,6 +15,8 @@
 //   control/startup/Startup             the windows of dialog 109, the browser's base page, start-up
 //   control/display/DisplayObjectLists  graphs, charts and grids described to the DTM's display-object store
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
+//   control/translation/Translation     named strings, the help file, the page's texts, a language change
+//   control/translation/MethodStateItem the status-bar item 1024 and its translated states
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -37,6 +39,8 @@
 #include "control/page/PageLayout.h"
 #include "control/page/PagePreparation.h"
 #include "control/startup/Startup.h"
+#include "control/translation/MethodStateItem.h"
+#include "control/translation/Translation.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
@@ -62,6 +66,8 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CStartup<CLumivexCtrl>,
                      public CDisplayObjectLists<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
+                     public CTranslation<CLumivexCtrl>,
+                     public CMethodStateItem<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -144,6 +150,9 @@ public:
     HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override { return RunActiveXInitialize(dtm, ok); }
     HRESULT GetAllParamsFromDataSet();
     HRESULT Apply();
+    // The DTM's messages: the chain first; after a language change the status item's texts too.
+    HRESULT ActiveXMessage(ULONG id, VARIANT data) override;
+    using Tree::ActiveXMessage;
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
     // ILumivex method 2: the page's events (the page-event area fills it).
@@ -175,6 +184,8 @@ private:
     friend class CHtmlView<CLumivexCtrl>;
     friend class CStartup<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
+    friend class CTranslation<CLumivexCtrl>;
+    friend class CMethodStateItem<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -190,4 +201,6 @@ extern template class CHtmlView<CLumivexCtrl>;
 extern template class CStartup<CLumivexCtrl>;
 extern template class CDisplayObjectLists<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
+extern template class CTranslation<CLumivexCtrl>;
+extern template class CMethodStateItem<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;
