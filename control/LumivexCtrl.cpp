@@ -98,24 +98,10 @@ const CLSID& CLumivexCtrl::GetObjectCLSID()
     return CLSID_LumivexCtrl;
 }
 
-HRESULT CLumivexCtrl::GetAllParamsFromDataSet()
-{
-    // The reading-values area fills the page's displays.
-    return S_OK;
-}
-
 HRESULT CLumivexCtrl::Apply()
 {
     // The apply area writes the edited values.
     return S_OK;
-}
-
-HRESULT CLumivexCtrl::ActiveXMessage(ULONG id, VARIANT data)
-{
-    const HRESULT hr = Tree::ActiveXMessage(id, data);
-    if (id == VQFDT_MSG_LANGUAGE)
-        TranslateAdditionalStatusbarItems();
-    return hr;
 }
 
 HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)

@@ -37,10 +37,10 @@ HRESULT CMethodStateItem<T>::InitAdditionalStatusbarItems()
 {
     bool added = false;
     ForEachStatusBar([&added](IvqFdtStatusBar* bar) {
-        bar->AddItem(LUMIVEX_STATUS_ITEM_METHOD, MethodStates::kItemStyle);
-        bar->SetItemWidth(LUMIVEX_STATUS_ITEM_METHOD, MethodStates::kWidthMode, MethodStates::kWidth, 0);
+        bar->AddItem(MethodStates::kItem, MethodStates::kItemStyle);
+        bar->SetItemWidth(MethodStates::kItem, MethodStates::kWidthMode, MethodStates::kWidth, 0);
         for (const SMethodState& state : MethodStates::kAll)
-            bar->AddItemState(LUMIVEX_STATUS_ITEM_METHOD, state.state, 0, 0, CComBSTR(state.name),
+            bar->AddItemState(MethodStates::kItem, state.state, 0, 0, CComBSTR(state.name),
                               CComBSTR(state.tooltip));
         added = true;
     });
@@ -59,7 +59,7 @@ HRESULT CMethodStateItem<T>::TranslateAdditionalStatusbarItems()
         return S_OK;
     ForEachStatusBar([this](IvqFdtStatusBar* bar) {
         for (const SMethodState& state : MethodStates::kAll)
-            TranslateStatusbarItemState(LUMIVEX_STATUS_ITEM_METHOD, state.state, CComBSTR(StatePath(state)), bar);
+            TranslateStatusbarItemState(MethodStates::kItem, state.state, CComBSTR(StatePath(state)), bar);
     });
     return S_OK;
 }

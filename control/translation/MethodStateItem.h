@@ -3,10 +3,9 @@
 // storage runs. Its five states with their built-in texts, and those texts translated through the DTM.
 // Which state shows when is the busy handling's (SetStatusbarFlag).
 #include "FDT_Toolkit/interfaces/IvqFdtStatusBar.h"
+#include "control/LumivexConstants.h"
 #include "platform/com/Bstr.h"
 #include "platform/win/WinTypes.h"
-
-constexpr LONG LUMIVEX_STATUS_ITEM_METHOD = 1024;
 
 // One state of item 1024: its value, built-in name and tooltip, and its key in the localisation document.
 struct SMethodState {
@@ -18,6 +17,7 @@ struct SMethodState {
 
 namespace MethodStates {
 
+inline constexpr LONG kItem = static_cast<LONG>(LUMIVEX_STATUS_ITEM_METHOD);
 inline constexpr LONG kItemStyle = 7;
 inline constexpr LONG kWidthMode = 2;
 inline constexpr LONG kWidth = 250;

@@ -59,7 +59,7 @@ protected:
 
     const StatusBarControl::ItemState* State(LONG state) const
     {
-        const StatusBarControl::Item* item = statusBar->FindItem(LUMIVEX_STATUS_ITEM_METHOD);
+        const StatusBarControl::Item* item = statusBar->FindItem(MethodStates::kItem);
         if (!item)
             return nullptr;
         const auto found = item->states.find(state);
@@ -110,8 +110,8 @@ TEST_F(MethodStateItemTest, TheItemIsAddedWithItsStatesThenTranslatedThenIdle)
     EXPECT_EQ(L"Method is currently executed", State(20000)->tooltip);
     ASSERT_TRUE(State(20001));
     EXPECT_EQ(L"Action execution running", State(20001)->text);
-    ASSERT_TRUE(statusBar->ShownState(LUMIVEX_STATUS_ITEM_METHOD));
-    EXPECT_EQ(L"Bereit", statusBar->ShownState(LUMIVEX_STATUS_ITEM_METHOD)->text);
+    ASSERT_TRUE(statusBar->ShownState(MethodStates::kItem));
+    EXPECT_EQ(L"Bereit", statusBar->ShownState(MethodStates::kItem)->text);
 }
 
 TEST_F(MethodStateItemTest, StatesAreAskedForByPathsEndingInASlash)
@@ -145,15 +145,15 @@ TEST_F(MethodStateItemTest, OneStateIsRetextedOnlyWithBothTexts)
                  {L"eStatusUserControlFunctionRunning", 20003, S_FALSE}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.key));
-        EXPECT_EQ(c.expected, control->TranslateStatusbarItemState(LUMIVEX_STATUS_ITEM_METHOD, c.state,
+        EXPECT_EQ(c.expected, control->TranslateStatusbarItemState(MethodStates::kItem, c.state,
                                                                    CComBSTR((start + c.key + L"/").c_str()), statusBar));
     }
     // A query the service cannot read is its failure.
-    EXPECT_EQ(E_INVALIDARG, control->TranslateStatusbarItemState(LUMIVEX_STATUS_ITEM_METHOD, 0, CComBSTR(L"[["), statusBar));
+    EXPECT_EQ(E_INVALIDARG, control->TranslateStatusbarItemState(MethodStates::kItem, 0, CComBSTR(L"[["), statusBar));
     // Without a translation service nothing changes.
     control->UseDtm(nullptr);
     statusBar->Recorder().ClearCalls();
-    EXPECT_EQ(S_OK, control->TranslateStatusbarItemState(LUMIVEX_STATUS_ITEM_METHOD, 0,
+    EXPECT_EQ(S_OK, control->TranslateStatusbarItemState(MethodStates::kItem, 0,
                                                           CComBSTR((start + L"eStatusMethodIdle/").c_str()), statusBar));
     EXPECT_EQ(S_OK, control->TranslateAdditionalStatusbarItems());
     EXPECT_TRUE(statusBar->Recorder().Calls().empty());

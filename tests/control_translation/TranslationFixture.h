@@ -43,7 +43,7 @@ public:
         calls.push_back(L"DisplayNewGroup " + std::to_wstring(static_cast<LONG>(id)));
         return CLumivexCtrl::DisplayNewGroup(id);
     }
-    HRESULT SetStatusbarFlag(LONG item, LONG value) override
+    HRESULT SetStatusbarFlag(ULONG item, LONG value) override
     {
         calls.push_back(L"SetStatusbarFlag " + std::to_wstring(item) + L" " + std::to_wstring(value));
         return CLumivexCtrl::SetStatusbarFlag(item, value);
