@@ -112,6 +112,8 @@ struct ValuesSetup {
     }
     ~ValuesSetup()
     {
+        if (dtm)
+            dtm->Unregister(CComBSTR(kInvokeId));
         control.Release();
         dtm.Release();
         browser.Release();

@@ -90,8 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        control.Release();
-        simulator.Release();
+        Disconnect();
         browser.Release();
         RevokeBrowserModule(kModulePath);
     }
@@ -102,9 +101,19 @@ protected:
         }
     }
 
+    // The DTM lets go of the control it registered, which holds the DTM.
+    void Disconnect()
+    {
+        if (simulator)
+            simulator->Unregister(CComBSTR(kInvokeId));
+        control.Release();
+        simulator.Release();
+    }
+
     // The control on a device, with the menu document held and the browser attached; dialog type given.
     void Connect(DeviceModel device, LONG dialogType)
     {
+        Disconnect();
         control = ParamsControl::Make();
         ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(ParamsSourcePath("peers/frame/schemas").c_str())));
         simulator.Attach(MakeComObject<DtmSimulator>().Detach());
