@@ -81,23 +81,9 @@ HRESULT CAreaSeams<T>::CacheChangedValues()
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::UpdateTreeStatus()
-{
-    // The tree-status area marks the tree items of changed and invalid values.
-    return S_OK;
-}
-
-template <class T>
 HRESULT CAreaSeams<T>::StopDynamicUpdate()
 {
     // The cyclic-update area parks the cycle times and tells the DTM.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::InitializeStatus()
-{
-    // The tree-status area sets the tree pictures from the parameter status.
     return S_OK;
 }
 

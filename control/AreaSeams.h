@@ -29,9 +29,7 @@ public:
     void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
     // Apply: offline, the changes the DTM keeps are taken into the change cache.
     virtual HRESULT CacheChangedValues();
-    // Tree status, online state.
-    virtual HRESULT InitializeStatus();
-    virtual HRESULT UpdateTreeStatus();
+    // Online state.
     virtual HRESULT SetOnlineParameterStatus();
     // Buttons and options.
     virtual HRESULT DisplayOptions();
