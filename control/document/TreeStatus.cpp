@@ -480,8 +480,8 @@ HRESULT CTreeStatus<T>::SelectInvalidPageParam()
         ULONG flags = 0;
         if (FAILED(Control().ChangeCache().GetParamFromCache(Control().GetDialogType(), id, &value, &flags)))
             continue;
-        const std::wstring name = InfoText(info, id, 0x4);
-        const std::wstring detail = InfoText(info, id, 0x100000);
+        const std::wstring name = InfoText(info, id, LUMIVEX_INFO_INVALID_VALUE_NAME);
+        const std::wstring detail = InfoText(info, id, LUMIVEX_INFO_INVALID_VALUE_DETAIL);
         if ((flags & VQFDT_PS_INVALID) == 0 || (flags & VQFDT_PS_HIDDEN) != 0 || (flags & VQFDT_PS_EDITABLE) == 0)
             continue;
         CComVariant kind;

@@ -304,4 +304,24 @@ TEST_F(ValidationTest, WithoutBrowserTheStatusIsRefused)
     EXPECT_EQ(S_OK, control->SetParameterStatusByIndex(0, VQFDT_PS_READABLE));
 }
 
+TEST_F(ValidationTest, InvalidValueOnTheShownPageIsFocusedInThePage)
+{
+    ShowOfflinePage();
+    EXPECT_EQ(S_OK, control->SelectInvalidParam());
+    const ULONG index = static_cast<ULONG>(IndexOf(kLocal));
+    // A hidden or read-only invalid value is passed over.
+    control->Entry(static_cast<ULONG>(IndexOf(kLevel))).ulStatus = VQFDT_PS_INVALID | VQFDT_PS_HIDDEN | VQFDT_PS_EDITABLE;
+    control->Entry(static_cast<ULONG>(IndexOf(kNotes))).ulStatus = VQFDT_PS_INVALID | VQFDT_PS_READABLE;
+    EXPECT_EQ(S_OK, control->SelectInvalidParam());
+    control->Entry(index).ulStatus = VQFDT_PS_INVALID | VQFDT_PS_EDITABLE | VQFDT_PS_READABLE;
+    EXPECT_EQ(E_FAIL, control->SelectInvalidParam());
+    CComQIPtr<IBrowserStandIn> standIn(browser);
+    CComPtr<IHTMLElement> focused;
+    ASSERT_EQ(S_OK, standIn->get_FocusedElement(&focused));
+    ASSERT_TRUE(focused);
+    CComBSTR id;
+    focused->get_id(&id);
+    EXPECT_EQ(std::to_wstring(control->Entry(index).nControlId), id.Str());
+}
+
 }  // namespace
