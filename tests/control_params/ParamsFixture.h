@@ -10,6 +10,7 @@
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "control/LumivexCtrl.h"
+#include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -83,6 +84,7 @@ protected:
     void SetUp() override
     {
         RegisterBrowserModule(kModulePath, LumivexResourceModule());
+        RegisterPeerControlClasses();
         CComPtr<IUnknown> made;
         ASSERT_EQ(S_OK, CreateWebBrowser((std::wstring(L"res://") + kModulePath + L"/209").c_str(), &made));
         browser = CComQIPtr<IWebBrowser2>(made);
