@@ -103,11 +103,16 @@ protected:
         }
     }
 
-    // The DTM lets go of the control it registered, which holds the DTM.
+    // The DTM lets go of the control it registered, which holds the DTM, and the control of the browser,
+    // whose page's controls hold the control.
     void Disconnect()
     {
         if (simulator)
             simulator->Unregister(CComBSTR(kInvokeId));
+        if (control && control->ShownGroupId() >= 0)
+            control->StopDisplayGroup(static_cast<ULONG>(control->ShownGroupId()));
+        if (control)
+            control->ReleaseBrowser();
         control.Release();
         simulator.Release();
     }
