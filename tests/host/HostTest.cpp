@@ -351,3 +351,49 @@ TEST_F(HostTest, ALanguageGivesTheDialogAndThePagesItsTexts)
 }
 
 }  // namespace
+
+namespace {
+
+// Every sample device offline and online: the pages carry the data set's values offline and the device's
+// values online (where they differ from the data set's), selected options and checked bit boxes.
+TEST_F(HostTest, RenderedPagesShowTheDataSetOfflineAndTheDeviceOnline)
+{
+    const struct {
+        const char* device;
+        int function;
+        std::vector<std::string> shown;
+        const char* checkedBox;  // the NAME of a bit check box shown checked, or null
+    } cases[] = {
+        {"valve-positioner", 2, {"name=\"upper_limit\"", "value=\"95\"", "<option value=\"0\" selected>"}, nullptr},
+        {"valve-positioner", 1, {"value=\"54.8\"", "<option value=\"1\" selected>Falling"}, nullptr},
+        {"flow-meter", 3, {"value=\"0.8\"", "<option value=\"1\" selected>l/min"}, nullptr},
+        {"flow-meter", 2, {"value=\"12.75\"", "value=\"3460\""}, "alarm_enable"},
+        {"pressure-transmitter", 2, {"value=\"PT-100-01\"", "value=\"0.5\"", "<option value=\"0\" selected>bar"},
+         nullptr},
+        {"pressure-transmitter", 1, {"value=\"1.75\""}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.device) + " function " + std::to_string(c.function);
+        fs::remove_all(out);
+        const ProgramRun run = Lumivex("render " + Quoted(Source(std::string("examples/") + c.device)) + " --function " +
+                                       std::to_string(c.function) + " --out " + Quoted(out.string()));
+        ASSERT_EQ(0, run.exitCode) << label << "\n" << run.output;
+        std::string pages;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (entry.path().filename().string().rfind("page-", 0) == 0)
+                pages += ReadAll(entry.path());
+        }
+        for (const std::string& fragment : c.shown)
+            EXPECT_NE(std::string::npos, pages.find(fragment)) << label << ": " << fragment;
+        if (c.checkedBox != nullptr) {
+            const size_t name = pages.find(std::string("name=\"") + c.checkedBox + "\"");
+            ASSERT_NE(std::string::npos, name) << label;
+            const size_t start = pages.rfind("<input", name);
+            const std::string tag = pages.substr(start, pages.find('>', name) - start);
+            EXPECT_NE(std::string::npos, tag.find("type=\"checkbox\"")) << tag;
+            EXPECT_NE(std::string::npos, tag.find(" checked")) << tag;
+        }
+    }
+}
+
+}  // namespace
