@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "             dialog.txt        the dialog outside the page: buttons, option buttons, the status\n"
     "                               bar's panes and status item, with their texts and tooltips\n"
     "             page-NNN.html     each page: the base page with the page in its body\n"
+    "             page-NNN.lists.json  the lists a page's graphs, charts and grids were bound to, as\n"
+    "                               the page registered them in the DTM's display-object store\n"
     "             pictures/         the pictures the pages show (the device's own are copied from\n"
     "                               inside DEVICE)\n"
     "             registry.txt      the registry the module was registered in (this run's own)\n"
