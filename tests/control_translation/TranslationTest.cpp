@@ -283,6 +283,8 @@ TEST_F(TranslationTest, TheLanguageMessageEndsWithThePagesControlsInTheNewLangua
     CComVariant language;
     ASSERT_EQ(S_OK, language.ChangeType(VT_I4, &told->arguments[0]));
     EXPECT_EQ(static_cast<LONG>(kGerman), language.lVal);
+    // The controls hold the control as their event sink until the page is left.
+    EXPECT_EQ(S_OK, control->StopDisplayGroup(kProcessPage));
 }
 
 TEST_F(TranslationTest, NoMenuDocumentNoTreeAndNoPage)
