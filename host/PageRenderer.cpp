@@ -16,6 +16,7 @@
 #include "peers/frame/FdtFrame.h"
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
+#include "platform/apartment/Apartment.h"
 #include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -34,7 +35,7 @@ constexpr const wchar_t* kInvokeId = L"{4C554D49-5645-5800-0000-000000000001}";
 constexpr int kBrowserHostId = 3002;
 constexpr int kHostWidth = 1024;
 constexpr int kHostHeight = 768;
-constexpr DWORD kQuietMs = 20;
+constexpr DWORD kQuietMs = 40;
 constexpr int kTreeTextRoom = 1024;
 constexpr std::wstring_view kBasePageEnd = L"/209";
 
@@ -187,20 +188,11 @@ private:
 };
 
 // Runs the queue until nothing has come for a while: the page and what it started are done.
-bool PumpUntilIdle(FdtFrame& frame, DWORD timeoutMs)
+bool PumpUntilIdle(FdtFrame&, DWORD timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int quietRounds = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (frame.PumpMessages() > 0) {
-            quietRounds = 0;
-            continue;
-        }
-        if (++quietRounds >= 3)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
-    }
-    return false;
+    // The control is at rest when its apartment has nothing queued, no worker polling and no timer due
+    // within the quiet time; a timer due later (a cyclic read) is not waited for.
+    return Apartment::Current()->WaitIdle(kQuietMs, timeoutMs) == WAIT_OBJECT_0;
 }
 
 // A menu document that is not well-formed XML is named with its first error, before anything starts.
