@@ -157,14 +157,6 @@ void DomDocument::ReplaceTree(xmlDocPtr next)
         xmlFreeDoc(previous);
 }
 
-ParseErrorInfo DomDocument::CheckSchemas(xmlDocPtr doc) const
-{
-    if (!m_validateOnParse)
-        return {};
-    const SchemaCache* cache = SchemaCache::FromCollection(m_schemas);
-    return ValidateAgainstSchemas(doc, cache, m_resolveExternals);
-}
-
 HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
 {
     if (loaded)
@@ -173,14 +165,9 @@ HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
     xmlDocPtr parsed = nullptr;
     LoadOptions options;
     options.preserveWhiteSpace = m_preserveWhiteSpace;
+    if (m_validateOnParse)
+        options.checkElement = SchemaCheckOfElements(SchemaCache::FromCollection(m_schemas), m_resolveExternals);
     ParseErrorInfo outcome = ParseXmlText(utf8, options, &parsed);
-    if (parsed && !outcome.Failed()) {
-        outcome = CheckSchemas(parsed);
-        if (outcome.Failed()) {
-            xmlFreeDoc(parsed);
-            parsed = nullptr;
-        }
-    }
     m_parseError = outcome;
     if (parsed == nullptr) {
         xmlDocPtr empty = NewEmptyDocument();

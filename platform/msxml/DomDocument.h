@@ -83,7 +83,6 @@ public:
 private:
     HRESULT AdoptNewNode(xmlNodePtr created, REFIID riid, void** out);
     void ReplaceTree(xmlDocPtr next);
-    ParseErrorInfo CheckSchemas(xmlDocPtr doc) const;
 
     xmlDocPtr m_doc = nullptr;
     // Former trees (replaced by loadXML) that objects still hold nodes of.

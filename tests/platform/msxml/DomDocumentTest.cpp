@@ -151,6 +151,42 @@ TEST(DomDocumentTest, EntityExpansionIsBoundedInTextAndNesting)
     EXPECT_EQ(L"xy-xyxy", TextOf(root));
 }
 
+TEST(DomDocumentTest, EntitiesExpandBeforeWhiteSpaceIsDropped)
+{
+    const std::wstring declarations =
+        L"<!DOCTYPE a [<!ENTITY x \"x\"><!ENTITY sp \" \"><!ENTITY i \"in\"><!ENTITY o \"&i;-&i;\">"
+        L"<!ENTITY el \"<b> </b> <c> &x;</c>\">]>";
+    struct Case {
+        const wchar_t* body;
+        bool preserve;
+        const wchar_t* xml;
+    } cases[] = {
+        {L"<a> &x; </a>", false, L"<a> x </a>"},
+        {L"<a><b/>&sp;<c/></a>", false, L"<a><b/><c/></a>"},
+        {L"<a><b/>&sp;<c/></a>", true, L"<a><b/> <c/></a>"},
+        {L"<a>&o;</a>", false, L"<a>in-in</a>"},
+        {L"<a>&el;</a>", false, L"<a><b/><c> x</c></a>"},
+        {L"<a>&el;</a>", true, L"<a><b> </b> <c> x</c></a>"},
+        {L"<a t=\" &x; &o;\"> <b>&sp;&sp;</b>\n</a>", false, L"<a t=\" x in-in\"><b/></a>"},
+        {L"<a>&undeclared;</a>", false, L"<a/>"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = declarations + c.body;
+        SCOPED_TRACE(WideToUtf8(text));
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        ASSERT_EQ(S_OK, document->put_preserveWhiteSpace(c.preserve ? VARIANT_TRUE : VARIANT_FALSE));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        document->loadXML(CComBSTR(text.c_str()), &loaded);
+        if (std::wstring(c.body).find(L"undeclared") != std::wstring::npos) {
+            // A reference to nothing declared is no well-formed text.
+            EXPECT_EQ(VARIANT_FALSE, loaded);
+            continue;
+        }
+        ASSERT_EQ(VARIANT_TRUE, loaded);
+        EXPECT_EQ(c.xml, XmlOf(SelectOne(document, L"a")));
+    }
+}
+
 TEST(DomDocumentTest, IdAttributesLeaveTheIdTableWhenTheyMoveOrChange)
 {
     CComPtr<IXMLDOMDocument2> source = LoadDocument(L"<r><e xml:id=\"moved\"/><f xml:id=\"old\"/></r>");
