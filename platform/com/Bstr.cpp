@@ -243,10 +243,12 @@ bool CComBSTR::operator==(const OLECHAR* text) const noexcept
 
 bool CComBSTR::operator<(const CComBSTR& other) const noexcept { return View() < other.View(); }
 
-std::wstring Utf8ToWide(std::string_view utf8)
+namespace {
+
+// Decodes UTF-8 to code points, each ill-formed byte (or a cut-off sequence at the end) as U+FFFD.
+template <class Put>
+void DecodeUtf8(std::string_view utf8, Put put)
 {
-    std::wstring out;
-    out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -264,12 +266,12 @@ std::wstring Utf8ToWide(std::string_view utf8)
             cp = c & 0x07;
             extra = 3;
         } else {
-            out.push_back(0xFFFD);
+            put(wchar_t{0xFFFD});
             ++i;
             continue;
         }
         if (i + static_cast<size_t>(extra) >= utf8.size()) {
-            out.push_back(0xFFFD);
+            put(wchar_t{0xFFFD});
             break;
         }
         bool ok = true;
@@ -282,13 +284,36 @@ std::wstring Utf8ToWide(std::string_view utf8)
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {
-            out.push_back(0xFFFD);
+            put(wchar_t{0xFFFD});
             ++i;
             continue;
         }
-        out.push_back(static_cast<wchar_t>(cp));
+        put(static_cast<wchar_t>(cp));
         i += static_cast<size_t>(extra) + 1;
     }
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(std::string_view utf8)
+{
+    std::wstring out;
+    out.reserve(utf8.size());
+    DecodeUtf8(utf8, [&](wchar_t wc) { out.push_back(wc); });
+    return out;
+}
+
+BSTR Utf8ToBstr(std::string_view utf8)
+{
+    size_t length = 0;
+    DecodeUtf8(utf8, [&](wchar_t) { ++length; });
+    if (length > kMaxCharacters)
+        return nullptr;
+    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (out == nullptr)
+        return nullptr;
+    OLECHAR* next = out;
+    DecodeUtf8(utf8, [&](wchar_t wc) { *next++ = wc; });
     return out;
 }
 

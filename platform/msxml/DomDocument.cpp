@@ -17,6 +17,9 @@ constexpr const wchar_t* kSelectionLanguage = L"SelectionLanguage";
 constexpr const wchar_t* kXPath = L"XPath";
 constexpr const wchar_t* kXslPattern = L"XSLPattern";
 
+// Stylesheets are small; a large document is never worth the digest.
+constexpr size_t kKeyedTextLimit = 1 << 20;
+
 xmlDocPtr NewEmptyDocument()
 {
     return xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
@@ -146,6 +149,7 @@ void DomDocument::ReplaceTree(xmlDocPtr next)
     m_doc = next;
     m_doc->_private = this;
     m_namespaceUse = NamespaceUse::Unknown;
+    m_loadedText.reset();
     if (previous == nullptr)
         return;
     bool stillUsed = SubtreeHasWrappers(reinterpret_cast<xmlNodePtr>(previous));
@@ -176,6 +180,8 @@ HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
         return S_FALSE;
     }
     ReplaceTree(parsed);
+    if (utf8.size() <= kKeyedTextLimit)
+        m_loadedText = LoadedTextKey::Of(utf8, m_preserveWhiteSpace);
     if (loaded)
         *loaded = VARIANT_TRUE;
     return S_OK;
