@@ -165,13 +165,13 @@ HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
 {
     if (loaded)
         *loaded = VARIANT_FALSE;
-    std::string utf8 = Utf8(text);
+    const std::wstring_view wide(text ? text : L"", SysStringLen(text));
     xmlDocPtr parsed = nullptr;
     LoadOptions options;
     options.preserveWhiteSpace = m_preserveWhiteSpace;
     if (m_validateOnParse)
         options.checkElement = SchemaCheckOfElements(SchemaCache::FromCollection(m_schemas), m_resolveExternals);
-    ParseErrorInfo outcome = ParseXmlText(utf8, options, &parsed);
+    ParseErrorInfo outcome = ParseXmlText(wide, options, &parsed);
     m_parseError = outcome;
     if (parsed == nullptr) {
         xmlDocPtr empty = NewEmptyDocument();
@@ -180,8 +180,10 @@ HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
         return S_FALSE;
     }
     ReplaceTree(parsed);
-    if (utf8.size() <= kKeyedTextLimit)
-        m_loadedText = LoadedTextKey::Of(utf8, m_preserveWhiteSpace);
+    if (wide.size() <= kKeyedTextLimit)
+        m_loadedText = LoadedTextKey::Of(
+            std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)),
+            m_preserveWhiteSpace);
     if (loaded)
         *loaded = VARIANT_TRUE;
     return S_OK;

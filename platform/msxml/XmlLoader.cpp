@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,24 @@ std::wstring LineOfText(std::string_view text, int line)
     return Utf8ToWide(found);
 }
 
-ParseErrorInfo ErrorFromContext(xmlParserCtxtPtr context, std::string_view text)
+// The same line of a wide text, as the UTF-8 text made of it would give it.
+std::wstring LineOfWideText(std::wstring_view text, int line)
+{
+    size_t start = 0;
+    for (int current = 1; current < line && start < text.size(); ++current) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring_view::npos)
+            return {};
+        start = end + 1;
+    }
+    size_t end = text.find(L'\n', start);
+    std::wstring_view found = text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start);
+    if (!found.empty() && found.back() == L'\r')
+        found.remove_suffix(1);
+    return Utf8ToWide(WideToUtf8(found));
+}
+
+ParseErrorInfo ErrorFromContext(xmlParserCtxtPtr context, const std::function<std::wstring(int line)>& lineOfText)
 {
     ParseErrorInfo info;
     info.code = XML_E_NOT_WELL_FORMED;
@@ -51,7 +70,7 @@ ParseErrorInfo ErrorFromContext(xmlParserCtxtPtr context, std::string_view text)
     info.reason = Utf8ToWide(message);
     info.line = error.line;
     info.linePosition = error.int2;
-    info.sourceText = LineOfText(text, error.line);
+    info.sourceText = lineOfText(error.line);
     return info;
 }
 
@@ -246,30 +265,15 @@ void RemoveDocumentType(xmlDocPtr doc)
 
 }  // namespace
 
-ParseErrorInfo ParseXmlText(std::string_view utf8, const LoadOptions& options, xmlDocPtr* doc)
+namespace {
+
+// What the parser made of its context: the tree settled, or the first error.
+ParseErrorInfo FinishParse(xmlParserCtxtPtr context, xmlDocPtr parsed, const LoadOptions& options,
+                           const std::function<std::wstring(int line)>& lineOfText, xmlDocPtr* doc)
 {
-    EnsureLibrariesReady();
-    *doc = nullptr;
     ParseErrorInfo info;
-    if (utf8.size() > static_cast<size_t>(INT_MAX)) {
-        info.code = XML_E_NOT_WELL_FORMED;
-        info.reason = L"The text is too large.";
-        return info;
-    }
-    LibxmlErrorsSilenced silenced;
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    if (context == nullptr) {
-        info.code = E_OUTOFMEMORY;
-        info.reason = L"Out of memory.";
-        return info;
-    }
-    xmlDocPtr parsed = options.detectEncoding
-                           ? xmlCtxtReadMemory(context, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr,
-                                               kParseOptions & ~XML_PARSE_IGNORE_ENC)
-                           : xmlCtxtReadMemory(context, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                                               kParseOptions);
     if (parsed == nullptr || !context->wellFormed) {
-        info = ErrorFromContext(context, utf8);
+        info = ErrorFromContext(context, lineOfText);
         if (parsed)
             xmlFreeDoc(parsed);
         xmlFreeParserCtxt(context);
@@ -291,6 +295,81 @@ ParseErrorInfo ParseXmlText(std::string_view utf8, const LoadOptions& options, x
     }
     *doc = parsed;
     return info;
+}
+
+xmlParserCtxtPtr NewContext(ParseErrorInfo* info)
+{
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr) {
+        info->code = E_OUTOFMEMORY;
+        info->reason = L"Out of memory.";
+    }
+    return context;
+}
+
+// Hands the parser a wide text as UTF-8, a piece at a time, so that no converted copy of the whole
+// text is made.
+struct WideTextReader {
+    const wchar_t* next;
+    const wchar_t* end;
+
+    static int Read(void* context, char* buffer, int room)
+    {
+        auto* reader = static_cast<WideTextReader*>(context);
+        char* out = buffer;
+        char* const limit = buffer + room;
+        while (reader->next < reader->end) {
+            const size_t piece = std::min<size_t>(static_cast<size_t>(reader->end - reader->next),
+                                                  static_cast<size_t>(limit - out) / 4);
+            if (piece == 0)
+                break;
+            const std::string utf8 = WideToUtf8(std::wstring_view(reader->next, piece));
+            std::memcpy(out, utf8.data(), utf8.size());
+            out += utf8.size();
+            reader->next += piece;
+        }
+        return static_cast<int>(out - buffer);
+    }
+    static int Close(void*) { return 0; }
+};
+
+}  // namespace
+
+ParseErrorInfo ParseXmlText(std::string_view utf8, const LoadOptions& options, xmlDocPtr* doc)
+{
+    EnsureLibrariesReady();
+    *doc = nullptr;
+    ParseErrorInfo info;
+    if (utf8.size() > static_cast<size_t>(INT_MAX)) {
+        info.code = XML_E_NOT_WELL_FORMED;
+        info.reason = L"The text is too large.";
+        return info;
+    }
+    LibxmlErrorsSilenced silenced;
+    xmlParserCtxtPtr context = NewContext(&info);
+    if (context == nullptr)
+        return info;
+    xmlDocPtr parsed = options.detectEncoding
+                           ? xmlCtxtReadMemory(context, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr,
+                                               kParseOptions & ~XML_PARSE_IGNORE_ENC)
+                           : xmlCtxtReadMemory(context, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                                               kParseOptions);
+    return FinishParse(context, parsed, options, [utf8](int line) { return LineOfText(utf8, line); }, doc);
+}
+
+ParseErrorInfo ParseXmlText(std::wstring_view text, const LoadOptions& options, xmlDocPtr* doc)
+{
+    EnsureLibrariesReady();
+    *doc = nullptr;
+    ParseErrorInfo info;
+    LibxmlErrorsSilenced silenced;
+    xmlParserCtxtPtr context = NewContext(&info);
+    if (context == nullptr)
+        return info;
+    WideTextReader reader{text.data(), text.data() + text.size()};
+    xmlDocPtr parsed = xmlCtxtReadIO(context, &WideTextReader::Read, &WideTextReader::Close, &reader, nullptr, "UTF-8",
+                                     kParseOptions);
+    return FinishParse(context, parsed, options, [text](int line) { return LineOfWideText(text, line); }, doc);
 }
 
 }  // namespace msxml

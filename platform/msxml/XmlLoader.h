@@ -7,6 +7,7 @@
 // which can also check each element against the schemas.
 #include <libxml/tree.h>
 
+#include <string>
 #include <string_view>
 
 #include "ParseErrorInfo.h"
@@ -26,5 +27,7 @@ struct LoadOptions {
 // A new document (without a name dictionary, so nodes can move between documents) in *doc, or null
 // with the error filled in.
 ParseErrorInfo ParseXmlText(std::string_view utf8, const LoadOptions& options, xmlDocPtr* doc);
+// The same for a wide text (a BSTR), read as UTF-8 piece by piece without a converted copy of it whole.
+ParseErrorInfo ParseXmlText(std::wstring_view text, const LoadOptions& options, xmlDocPtr* doc);
 
 }  // namespace msxml

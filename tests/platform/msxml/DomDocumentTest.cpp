@@ -5,6 +5,8 @@
 #include <string>
 
 #include "XmlTestSupport.h"
+#include "platform/msxml/XmlLoader.h"
+#include "platform/msxml/XmlSerializer.h"
 
 namespace {
 
@@ -184,6 +186,47 @@ TEST(DomDocumentTest, EntitiesExpandBeforeWhiteSpaceIsDropped)
         }
         ASSERT_EQ(VARIANT_TRUE, loaded);
         EXPECT_EQ(c.xml, XmlOf(SelectOne(document, L"a")));
+    }
+}
+
+TEST(DomDocumentTest, AWideTextLoadsAsItsUtf8TextWould)
+{
+    // Texts longer than one piece of reading, with multi-byte characters across the pieces' ends, and
+    // errors on lines of their own.
+    std::wstring long_text = L"<r>";
+    for (int i = 0; i < 3000; ++i)
+        long_text += L"<v n=\"\u20ac" + std::to_wstring(i) + L"\">\u00e4\U0001D11E</v>";
+    const std::wstring cases[] = {
+        long_text + L"</r>",
+        long_text + L"</x>",
+        L"<a>\r\n<b>\u00fc\r\n</c></a>",
+        L"",
+        L"   ",
+        L"<a/><b/>",
+        std::wstring(L"<a>x\0y</a>", 10),
+        L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\u00e9</a>",
+        L"<a>\n\n<b attr='1' attr='2'/></a>",
+    };
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(WideToUtf8(std::wstring_view(text).substr(0, 60)));
+        msxml::LoadOptions options;
+        xmlDocPtr fromWide = nullptr;
+        xmlDocPtr fromUtf8 = nullptr;
+        const msxml::ParseErrorInfo wide = msxml::ParseXmlText(std::wstring_view(text), options, &fromWide);
+        const std::string utf8 = WideToUtf8(std::wstring_view(text));
+        const msxml::ParseErrorInfo narrow = msxml::ParseXmlText(std::string_view(utf8), options, &fromUtf8);
+        EXPECT_EQ(wide.code, narrow.code);
+        EXPECT_EQ(wide.reason, narrow.reason);
+        EXPECT_EQ(wide.line, narrow.line);
+        EXPECT_EQ(wide.linePosition, narrow.linePosition);
+        EXPECT_EQ(wide.sourceText, narrow.sourceText);
+        ASSERT_EQ(fromWide != nullptr, fromUtf8 != nullptr);
+        if (fromWide) {
+            EXPECT_EQ(msxml::SerializeNode(reinterpret_cast<xmlNodePtr>(fromWide)),
+                      msxml::SerializeNode(reinterpret_cast<xmlNodePtr>(fromUtf8)));
+        }
+        xmlFreeDoc(fromWide);
+        xmlFreeDoc(fromUtf8);
     }
 }
 
