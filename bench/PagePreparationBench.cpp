@@ -78,7 +78,6 @@ public:
 class BenchControl : public CLumivexCtrl {
 public:
     void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
-    void SetShownNodePath(const wchar_t* path) { m_bstrShownNodePath = path; }
 };
 
 std::wstring ReadMenu(int variables)

@@ -62,9 +62,9 @@ DeviceModel BenchDevice()
 class BenchControl : public CLumivexCtrl {
 public:
     static CComPtr<BenchControl> Make() { return CComPtr<BenchControl>(new BenchControl()); }
-    void Attach(IWebBrowser2* browser) { m_spWebBrowser = browser; }
+    void Attach(IWebBrowser2* browser) { UseWebBrowser(browser); }
     void SetApplication(LONG id) { m_lApplicationId = id; }
-    void SetRoot(IXMLDOMNode* root) { m_spTreeRootNode = root; }
+    void SetRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
 };
 
 struct PageShowSetup {
@@ -143,7 +143,7 @@ void BM_RawTransformOf500Variables(benchmark::State& state)
         state.SkipWithError("the page could not be shown");
         return;
     }
-    const std::string page = WideToUtf8(CComBSTR(setup.control->m_bstrPageText).View());
+    const std::string page = WideToUtf8(CComBSTR(setup.control->PageText()).View());
     HMODULE module = LumivexResourceModule();
     HRSRC found = FindResourceW(module, MAKEINTRESOURCE(LUMIVEX_RESOURCE_PAGE_STYLESHEET), RT_HTML);
     const std::string stylesheetText(static_cast<const char*>(LockResource(LoadResource(module, found))),

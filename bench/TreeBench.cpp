@@ -51,18 +51,18 @@ struct TreeFixture {
                 text.replace(at, page.size(), L" guitype=\"Menu\"");
         }
         ok = SUCCEEDED(control->SetDisplay(CComBSTR(text.c_str())));
-        control->m_hWndTree = ::CreateWindowEx(0, WC_TREEVIEW, L"", WS_VISIBLE, 0, 0, 200, 400, nullptr, nullptr,
-                                               nullptr, nullptr);
+        control->SetTreeWindow(::CreateWindowEx(0, WC_TREEVIEW, L"", WS_VISIBLE, 0, 0, 200, 400, nullptr, nullptr,
+                                                nullptr, nullptr));
     }
     ~TreeFixture()
     {
-        ::DestroyWindow(control->m_hWndTree);
+        ::DestroyWindow(control->TreeWindow());
         control.Release();
         apartment.reset();
         Apartment::EndCurrent();
     }
-    void Clear() { ::SendMessage(control->m_hWndTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); }
-    LONG Items() const { return static_cast<LONG>(::SendMessage(control->m_hWndTree, TVM_GETCOUNT, 0, 0)); }
+    void Clear() { ::SendMessage(control->TreeWindow(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); }
+    LONG Items() const { return static_cast<LONG>(::SendMessage(control->TreeWindow(), TVM_GETCOUNT, 0, 0)); }
 
     std::shared_ptr<Apartment> apartment;
     CComPtr<TreeBenchControl> control;

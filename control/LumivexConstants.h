@@ -1,6 +1,7 @@
 #pragma once
 // Ids and fixed numbers of the menu document and of the control's page engine. The document messages and
-// the action-list codes are in FDT_Toolkit/include/DtmMessageIds.h.
+// the action-list codes are in FDT_Toolkit/interfaces/DtmMessageIds.h; the queries and attribute
+// names of the menu document in MenuVocabulary.h.
 #include "platform/com/ComTypes.h"
 
 // Menus with a meaning of their own.

@@ -2,12 +2,24 @@
 
 #include <new>
 
+#include "control/module/LumivexClassIds.h"
 #include "resources/LumivexResources.h"
 
 namespace {
 
 constexpr UINT kStatusBarMap[] = {IDC_FDTSTATUSBARCTRL1, 0};
 constexpr UINT kStatusBarMapCount = 2;
+
+constexpr SVqFdtTranslationMapEntry kTranslationMap[] = {
+    {IDOK, L"IDOK"},
+    {IDCANCEL, L"IDCANCEL"},
+    {IDCLOSE, L"IDCLOSE"},
+    {IDHELP, L"IDHELP"},
+    {VQFDT_BUTTON_ID_APPLY, L"VQFDT_BUTTON_ID_APPLY"},
+    {IDC_BTN_RECONNECT, L"IDC_BTN_RECONNECT"},
+    {IDC_FDTPARAMIDENTCTRL1, L"IDC_FDTPARAMIDENTCTRL1"},
+    {0, nullptr},
+};
 
 }  // namespace
 
@@ -49,6 +61,10 @@ HRESULT CLumivexCtrl::QueryInterface(REFIID riid, void** object)
         *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
     else if (IsEqualIID(riid, __uuidof(IDtmActiveXControl)))
         *object = static_cast<IDtmActiveXControl*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationEvent)))
+        *object = static_cast<IvqFdtTranslationEvent*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationService)))
+        return Translation::GetTransPtrFunc(this, riid, object);
     else
         return E_NOINTERFACE;
     AddRef();
@@ -72,6 +88,16 @@ const UINT* CLumivexCtrl::GetStatusBarMap(UINT* count)
     return kStatusBarMap;
 }
 
+const SVqFdtTranslationMapEntry* CLumivexCtrl::GetTranslationMap()
+{
+    return kTranslationMap;
+}
+
+const CLSID& CLumivexCtrl::GetObjectCLSID()
+{
+    return CLSID_LumivexCtrl;
+}
+
 HRESULT CLumivexCtrl::GetAllParamsFromDataSet()
 {
     // The reading-values area fills the page's displays.
@@ -88,34 +114,6 @@ HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
 {
     // The page-event area handles the page's calls.
     return S_OK;
-}
-
-// ---- Seams of the areas built later ---------------------------------------------------------------------
-
-HRESULT CLumivexCtrl::DisplayDocumentValues(IXMLDOMNode*, ULONG, bool)
-{
-    // The reading-values area shows the values the document carries.
-    return S_OK;
-}
-
-HRESULT CLumivexCtrl::RegisterDynamicVariables(IXMLDOMNode*)
-{
-    // The cyclic-update area registers the page's periodic parameters again.
-    return S_OK;
-}
-
-HRESULT CLumivexCtrl::DisplayOptions()
-{
-    // The buttons-and-options area shows the root menu's option buttons.
-    return S_OK;
-}
-
-void CLumivexCtrl::ShowPageOnly()
-{
-    if (m_hWndTree)
-        ::ShowWindow(m_hWndTree, SW_HIDE);
-    if (m_wndSplitter.m_hWnd)
-        m_wndSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
 }
 
 // ---- Shared helpers ---------------------------------------------------------------------------------------

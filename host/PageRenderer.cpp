@@ -227,6 +227,8 @@ bool PageRenderer::Fail(const std::string& message)
 
 bool PageRenderer::Fail(const std::string& step, HRESULT hr)
 {
+    if (const FailureOrigin& origin = LastFailureOrigin(); origin.IsSet() && origin.hr == hr)
+        m_failureOrigin = origin.Describe();
     return Fail(step + " failed (" + Hex(hr) + ")");
 }
 
@@ -321,7 +323,10 @@ bool PageRenderer::Run()
         return Fail("activating the control in place", hr);
     if (HRESULT hr = frame.HandOverContainer(); FAILED(hr))
         return Fail("handing the container to the control", hr);
-    if (HRESULT hr = dtm->SetDisplay(frame.Control(), dtm->Device().menuDocument); hr != S_OK)
+    ResetFailureOrigin();
+    if (HRESULT hr = dtm->SetDisplay(frame.Control(), dtm->Device().menuDocument); FAILED(hr))
+        return Fail("handing the device's menu document to the control", hr);
+    else if (hr != S_OK)
         return Fail("the control refused the device's menu document (" + Hex(hr) + ")");
     VARIANT_BOOL initialised = VARIANT_FALSE;
     const std::wstring functionCall = WriteFunctionCallDocument(function->functionId, L"");

@@ -16,6 +16,9 @@ public:
     // false with Error() saying what went wrong.
     bool Run();
     const std::string& Error() const { return m_error; }
+    // Where in the code the failure of a refused call began ("file:line: expression (code)"); empty when
+    // the failure was not a call's answer or its origin is not known.
+    const std::string& FailureOriginText() const { return m_failureOrigin; }
     size_t PagesWritten() const { return m_pagesWritten; }
 
 private:
@@ -26,5 +29,6 @@ private:
     RenderOptions m_options;
     std::ostream& m_progress;
     std::string m_error;
+    std::string m_failureOrigin;
     size_t m_pagesWritten = 0;
 };

@@ -11,4 +11,5 @@ struct RenderOptions {
     std::string outFolder = "lumivex-out";
     std::string moduleFile;          // the control's module
     DWORD pageTimeoutMs = 10000;     // a page that is not finished by then is an error
+    bool verbose = false;            // also say where in the code a failure began
 };

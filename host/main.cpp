@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumivex render DEVICE [--function ID] [--out DIR]\n"
+    "usage: lumivex render DEVICE [--function ID] [--out DIR] [--verbose]\n"
     "       lumivex --help\n"
     "\n"
     "commands:\n"
@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "  --function ID   the FDT function to open, by its function id in device.xml\n"
     "                  (default: the device's first function)\n"
     "  --out DIR       the output folder (default: lumivex-out)\n"
+    "  --verbose       on a failure, also say where in the control's code it began\n"
     "  --help          this text\n"
     "\n"
     "environment:\n"
@@ -74,6 +75,10 @@ int main(int argc, char** argv)
             std::cout << kUsage;
             return 0;
         }
+        if (argument == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         if (argument == "--function" || argument == "--out") {
             if (i + 1 >= arguments.size())
                 return Usage(argument + " needs a value");
@@ -100,6 +105,8 @@ int main(int argc, char** argv)
     PageRenderer renderer(options, std::cerr);
     if (!renderer.Run()) {
         std::cerr << "lumivex: " << renderer.Error() << "\n";
+        if (options.verbose && !renderer.FailureOriginText().empty())
+            std::cerr << "lumivex: the failure began at " << renderer.FailureOriginText() << "\n";
         return 1;
     }
     std::cout << "lumivex: " << renderer.PagesWritten() << " pages written to " << options.outFolder << "/index.html\n";

@@ -55,7 +55,7 @@ if(index EQUAL 0)
   set(entries "    {0, nullptr, 0, nullptr, 0},\n")
 endif()
 file(WRITE "${OUTPUT}.tmp" "// Generated from resources.txt by EmbedResources.cmake.
-#include \"resources/ModuleResources.h\"
+#include \"platform/win/ModuleResources.h\"
 
 HMODULE ${FUNCTION}();
 

@@ -1,5 +1,5 @@
 #pragma once
 // The module's own resources (resources.txt), registered on first use.
-#include "ModuleResources.h"
+#include "platform/win/ModuleResources.h"
 
 HMODULE LumivexResourceModule();

@@ -10,9 +10,11 @@
 //   HRESULT SetInstanceDataSetOnStatusBar(LONG pane, LONG value)
 //   HRESULT GetDlgControl(int id, REFIID iid, void** control)   the hosted control of a dialog item
 //   HRESULT GetAllParamsFromDataSet()                  fills the displays from the data set
+//   HWND DialogWindow()                                the dialog window, null while there is none
 //
 // Operations 1 to 8 of the table are the COM methods of IvqFdtActiveX2; the virtual operations declared
 // below follow them in the same order, so a control class replaces exactly the ones it overrides.
+#include <array>
 #include <cstdarg>
 #include <memory>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "FDT_Toolkit/interfaces/IvqFdtTranslationService.h"
 #include "FDT_Toolkit/interfaces/IvqFdtValueCheck.h"
 #include "SParamEntry.h"
+#include "SStatusColor.h"
 #include "VqFdtParamFlags.h"
 #include "VqFdtToolkitTexts.h"
 #include "FDT_Toolkit/values/FdtText.h"
@@ -47,6 +50,8 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/WideFormat.h"
 #include "platform/atl/Brush.h"
+#include "platform/atl/MessageMap.h"
+#include "platform/win/ControlMessages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/WinTypes.h"
 
@@ -143,8 +148,32 @@ public:
     virtual LONG GetControlType(HWND control);
     virtual LONG GetDlgItemControlType(int controlId);
 
-    // IvqFDTParamGroupDisplayEvent: display-control events belong to the validation layer.
+    // IvqFDTParamGroupDisplayEvent.
     HRESULT OnDisplayEvent(LONG controlId, LONG kind, VARIANT data) override;
+    // A parameter-group display control reports that the user selected one of its parameters.
+    virtual HRESULT OnPgdeParameterSelectionChanged(ULONG id);
+
+    // The dialog's colour, drawing and command messages; runs after the frame's map.
+    BEGIN_MSG_MAP(CvqFDT_BaseActiveXImpl)
+        MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+        MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
+        MESSAGE_HANDLER(WM_CTLCOLORLISTBOX, OnCtlColorListBox)
+        MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColorStatic)
+        MESSAGE_HANDLER(WM_CTLCOLORDLG, OnDialogColor)
+        MESSAGE_HANDLER(WM_DRAWITEM, OnDrawItem)
+        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        COMMAND_CODE_HANDLER(EN_CHANGE, OnChangeParam)
+        COMMAND_CODE_HANDLER(BN_CLICKED, OnChangeParam)
+        COMMAND_CODE_HANDLER(CBN_EDITCHANGE, OnChangeParam)
+        COMMAND_CODE_HANDLER(CBN_SELCHANGE, OnChangeParam)
+        COMMAND_CODE_HANDLER(EN_SETFOCUS, OnSetFocus)
+        COMMAND_CODE_HANDLER(BN_SETFOCUS, OnSetFocus)
+        COMMAND_CODE_HANDLER(CBN_SETFOCUS, OnSetFocus)
+        COMMAND_CODE_HANDLER(LBN_SETFOCUS, OnSetFocus)
+    END_MSG_MAP()
+
+    // Focus losses of the parameters' controls go to OnKillFocusParam before the map's lines see them.
+    LRESULT OnCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
     // IvqFdtActiveXInfo.
     HRESULT GetActiveXInformation(VARIANT kind, VARIANT* information) override;
@@ -160,6 +189,10 @@ public:
     LONG GetParamIndex(ULONG id) const;
     bool IsParamGroup(int controlId);
     HRESULT CheckCyclicUpdate();
+
+    // Status colours: a row's colour as the entry shows it, and the background brush in a new colour.
+    COLORREF TranslateColor(ULONG index, COLORREF value) const;
+    HRESULT ChangeBrushColor(COLORREF color);
 
     // Error output and texts.
     HRESULT OnError(const wchar_t* format, ...);
@@ -180,9 +213,14 @@ public:
     bool AreDisplaysLocked() const { return m_bDisplaysLocked != 0; }
     bool AreDisplaysEnabled() const { return m_bDisplaysEnabled != 0; }
     LCID GetLanguage() const { return m_lcidLanguage; }
+    // The next pass of InitParamDisplay gives every group display the language again.
+    void ResetLastGroupControl() { m_nLastGroupControl = 0; }
     IvqFdtDataSet* GetDataSet() const { return m_spDataSet; }
     IFdtContainer* GetFdtContainer() const { return m_spFdtContainer; }
     HBRUSH GetBackgroundBrush() const { return m_brushBackground; }
+    // What a control held, and its entry's status word, when it last got the focus.
+    const VARIANT& GetFocusValue() const { return m_varFocusValue; }
+    ULONG GetFocusStatus() const { return m_ulFocusStatus; }
     SParamEntry* GetParamMap() const { return m_pParamMap.get(); }
     ULONG GetParamCount() const { return m_nParamCount; }
     // Puts a new table in place (entries 0 to count-1, the terminator at count); the former one is destroyed.
@@ -207,10 +245,27 @@ protected:
     static HRESULT VariantTo32Bits(const VARIANT& value, ULONG* bits);
     // What every write path checks, in this order: in the map (E_INVALIDARG), not hidden (S_FALSE), somewhere
     // to write to (E_POINTER), editable by the entry and by the DTM (S_FALSE), a display value that validates
-    // (S_FALSE). S_OK hands out the value to write.
+    // (S_FALSE; a validation that fails passes its failure on). S_OK hands out the value to write.
     HRESULT ReadWritableValue(ULONG id, bool haveTarget, VARIANT* value);
     // S_OK when a device request by index can go to the DTM; else the answer to give.
     HRESULT CheckDeviceRequest(ULONG index, const wchar_t* emptyMapText);
+    // The index of the first entry that a dialog item's command names, or -1. Only entries whose control
+    // window was found among the dialog's items count: a page's display references and the ids of the
+    // controls embedded in a page are no dialog items, even where a button carries the same number.
+    LONG EntryOfDialogItem(WORD controlId) const;
+    bool IsChangedEntry(LONG index, ULONG id) const;
+    // Whether a command's notification code is a focus loss of the control that sent it.
+    static bool IsFocusLoss(WORD code, HWND control);
+    // The row of the colour table for a status word, or -1.
+    LONG StatusColorRow(ULONG status) const;
+    // The entry whose control window is the window (or, with the container flag, holds it), or -1.
+    LONG EntryOfControlWindow(HWND window, bool withContainers) const;
+    LONG EntryOfMarkerWindow(HWND window) const;
+    // Whether the entry's value belongs to the device side of the dialog.
+    bool IsOnlineEntry(const SParamEntry& entry) const;
+    LRESULT ColorControl(const SParamEntry& entry, LONG row, HDC dc, BOOL& handled);
+    LRESULT ColorMarker(const SParamEntry& entry, LONG row, HDC dc, BOOL& handled);
+    void CreateMarkerWindows(HWND dialog);
 
     std::unique_ptr<SParamEntry[]> m_pParamMap;
     CBrush m_brushBackground;
@@ -228,6 +283,15 @@ protected:
     LCID m_lcidLanguage = kDefaultLanguage;
     CComBSTR m_bstrResourcePath;
     LONG m_lDialogType = kDefaultDialogType;
+    // Status colour table (SetColors).
+    static constexpr size_t kColorRoom = 10;
+    std::array<SStatusColor, kColorRoom> m_colorRows{};
+    ULONG m_nColorRows = 0;
+    const wchar_t* m_pszNotReadMarker = L"";
+    COLORREF m_colorNotReadMarker = 0;
+    // What a control held when it got the focus.
+    CComVariant m_varFocusValue;
+    ULONG m_ulFocusStatus = 0;
 };
 
 template <class T>
@@ -572,28 +636,10 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::InitDisplayFromDataSet(ULONG)
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::InitParamDisplay(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateParamDisplay(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::SetDirty(BOOL dirty)
 {
     m_bDirty = dirty ? 1 : 0;
     return S_OK;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::SelectInvalidParam()
-{
-    return E_NOTIMPL;
 }
 
 template <class T>
@@ -609,190 +655,13 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByID(ULONG, VARIANT)
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayBitEnumParameterByIndex(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByIndex(ULONG, VARIANT*)
 {
     return E_NOTIMPL;
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG, VARIANT*, bool*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG, VARIANT*, bool*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByID(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateValueByIndex(ULONG, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateEnumParamByIndex(ULONG, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateBitEnumParamByIndex(ULONG, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateValueByID(ULONG, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::SetParameterStatusByIndex(ULONG, ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::SetParameterStatusByID(ULONG, ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::EnableParamDisplays(BOOL)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::GetEnumInfoFromDataSet(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayUnitByID(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::GetUnitString(ULONG, BSTR*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ValidateUpdateStatus(ULONG, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnKillFocusParam(WORD, WORD, HWND, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnChangeParam(WORD, WORD, HWND, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnSetFocus(WORD, WORD, HWND, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnShowWindow(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnCtlColorEdit(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnCtlColorListBox(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnCtlColorStatic(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnDialogColor(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImpl<T>::OnDrawItem(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::SetColors()
-{
-    return S_OK;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::IsAddressEqual(VARIANT, VARIANT)
 {
     return E_NOTIMPL;
 }
@@ -809,11 +678,8 @@ LONG CvqFDT_BaseActiveXImpl<T>::GetDlgItemControlType(int)
     return 0;
 }
 
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::OnDisplayEvent(LONG, LONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
 #include "VqFdtMessageChain.h"
 #include "VqFdtParamAccess.h"
+#include "VqFdtEnumerations.h"
+#include "VqFdtValidation.h"
+#include "VqFdtColors.h"

@@ -54,7 +54,7 @@ public:
     static constexpr int kHelpTextRoom = 256;
 
     CvqFDT_BaseActiveXImplEx() = default;
-    ~CvqFDT_BaseActiveXImplEx() override;
+    ~CvqFDT_BaseActiveXImplEx() override = default;
 
     // The composite control's window.
     HWND Create(HWND parent, LPARAM initParam = 0);
@@ -91,17 +91,16 @@ public:
         MESSAGE_HANDLER(WM_VQFDT_CLOSE, OnVqFdtClose)
         MESSAGE_HANDLER(WM_MOUSEACTIVATE, OnMouseActivate)
         MESSAGE_HANDLER(WM_HELP, OnF1Help)
+        CHAIN_MSG_MAP(Base)
     END_MSG_MAP()
 
-    HBRUSH BackgroundBrush() const { return m_hBackgroundBrush; }
+    HBRUSH BackgroundBrush() const { return this->GetBackgroundBrush(); }
     ULONG GetStatusBarOptions() const { return m_ulStatusBarOptions; }
 
     // Written by the apply (data set written, device write requested), read at release.
     BYTE m_bDataSetChanged = 0;
     BYTE m_bDeviceChanged = 0;
 
-protected:
-    T& Control() { return static_cast<T&>(*this); }
     // Null until the control class stands on the platform's composite control.
     HWND DialogWindow()
     {
@@ -110,23 +109,17 @@ protected:
         else
             return nullptr;
     }
+
+protected:
+    T& Control() { return static_cast<T&>(*this); }
     template <class Action>
     HRESULT ForEachStatusBar(Action action);
-    LRESULT ChangeParamOfBase(WORD id, BOOL& handled);
     BOOL TranslateKey(LPMSG msg);
 
     WORD m_nApplyButtonId = VQFDT_BUTTON_ID_APPLY;
     ULONG m_ulStatusBarOptions = 0;
     UINT m_nHelpStringId = 0;
-    HBRUSH m_hBackgroundBrush = nullptr;
 };
-
-template <class T>
-CvqFDT_BaseActiveXImplEx<T>::~CvqFDT_BaseActiveXImplEx()
-{
-    if (m_hBackgroundBrush)
-        ::DeleteObject(m_hBackgroundBrush);
-}
 
 // ---- Window ------------------------------------------------------------------------------------------------
 
@@ -170,14 +163,11 @@ LRESULT CvqFDT_BaseActiveXImplEx<T>::OnVqFdtClose(UINT, WPARAM, LPARAM, BOOL& ha
 template <class T>
 HRESULT CvqFDT_BaseActiveXImplEx<T>::SetBackgroundColorFromAmbient()
 {
-    if (m_hBackgroundBrush) {
-        ::DeleteObject(m_hBackgroundBrush);
-        m_hBackgroundBrush = nullptr;
-    }
     COLORREF buttonFace = 0;
     constexpr OLE_COLOR kSystemColour = 0x80000000u;
     RETURN_IF_FAILED(OleTranslateColor(kSystemColour | COLOR_BTNFACE, nullptr, &buttonFace));
-    m_hBackgroundBrush = ::CreateSolidBrush(buttonFace);
+    // The base's one background brush, which the colour handlers also hand out.
+    this->ChangeBrushColor(buttonFace);
     HWND dialog = DialogWindow();
     if (dialog == nullptr)
         return S_OK;
@@ -448,31 +438,14 @@ HRESULT CvqFDT_BaseActiveXImplEx<T>::GetActiveXInformation(VARIANT kind, VARIANT
 // ---- Edits -------------------------------------------------------------------------------------------------
 
 template <class T>
-LRESULT CvqFDT_BaseActiveXImplEx<T>::ChangeParamOfBase(WORD id, BOOL& handled)
+LRESULT CvqFDT_BaseActiveXImplEx<T>::OnChangeParam(WORD code, WORD id, HWND control, BOOL& handled)
 {
-    handled = TRUE;
-    if (this->m_bDisplayGuard || this->m_bReadingGuard)
-        return 0;
-    for (ULONG i = 0; this->m_pParamMap && this->m_pParamMap[i].pszName != nullptr; ++i) {
-        const SParamEntry& entry = this->m_pParamMap[i];
-        if (entry.nControlId != static_cast<INT>(id))
-            continue;
-        VARIANT_BOOL valid = VARIANT_FALSE;
-        if (SUCCEEDED(this->ValidateValueByID(entry.ulParamId, &valid)) && (entry.ulStatus & VQFDT_PS_CHANGED))
-            this->SetDirty(TRUE);
-        return 0;
-    }
-    handled = FALSE;
-    return 0;
-}
-
-template <class T>
-LRESULT CvqFDT_BaseActiveXImplEx<T>::OnChangeParam(WORD, WORD id, HWND, BOOL& handled)
-{
-    const LRESULT result = ChangeParamOfBase(id, handled);
+    const LRESULT result = Base::OnChangeParam(code, id, control, handled);
     if (this->m_bDisplayGuard == 1 || this->m_bReadingGuard == 1)
         return result;
-    Control().EnableApplyButton(TRUE);
+    // Only an edit of a parameter's control enables Apply; other clicks (Help, options) do not.
+    if (handled)
+        Control().EnableApplyButton(TRUE);
     return result;
 }
 

@@ -165,8 +165,9 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadWritableValue(ULONG id, bool haveTarget, 
     if ((entryStatus & VQFDT_PS_EDITABLE) == 0 || (status & VQFDT_PS_EDITABLE) == 0)
         return S_FALSE;
     RETURN_IF_FAILED(ReadParameterDisplayByID(id, value));
+    // A validation that fails is no verdict on the value: its failure is the answer.
     VARIANT_BOOL valid = VARIANT_FALSE;
-    ValidateValueByID(id, &valid);
+    RETURN_IF_FAILED(ValidateValueByID(id, &valid));
     return valid ? S_OK : S_FALSE;
 }
 

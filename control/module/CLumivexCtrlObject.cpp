@@ -62,9 +62,6 @@ HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
         *object = static_cast<ILumivex*>(this);
     } else if (SUCCEEDED(CLumivexCtrl::QueryInterface(riid, object))) {
         return S_OK;
-    } else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationService))) {
-        // The translation service is the DTM's, handed out for the control.
-        return m_spDataSet ? m_spDataSet->QueryInterface(riid, object) : E_NOINTERFACE;
     } else if (IsEqualIID(riid, __uuidof(IOleObject))) {
         *object = static_cast<IOleObject*>(this);
     } else if (IsEqualIID(riid, __uuidof(IOleInPlaceObject)) || IsEqualIID(riid, __uuidof(IOleWindow))) {
@@ -349,7 +346,7 @@ HRESULT CLumivexCtrlObject::SetObjectRects(LPCRECT position, LPCRECT)
 HRESULT CLumivexCtrlObject::TranslateAccelerator(LPMSG msg)
 {
     RETURN_HR_IF(E_POINTER, msg == nullptr);
-    CComQIPtr<IOleInPlaceActiveObject> browser(m_spWebBrowser);
+    CComQIPtr<IOleInPlaceActiveObject> browser(WebBrowser());
     if (browser && browser->TranslateAccelerator(msg) == S_OK)
         return S_OK;
     // The rest is the dialog frame's: Escape, Return, the tab order and the default button.

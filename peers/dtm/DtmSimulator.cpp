@@ -162,6 +162,18 @@ void DtmSimulator::Schedule(DWORD delayMs, std::function<void()> fn)
     });
 }
 
+HRESULT DtmSimulator::QueryInterface(REFIID riid, void** object)
+{
+    for (const IID& withheld : m_withheld) {
+        if (IsEqualIID(riid, withheld)) {
+            if (object != nullptr)
+                *object = nullptr;
+            return E_NOINTERFACE;
+        }
+    }
+    return ComObject::QueryInterface(riid, object);
+}
+
 // --- calls to the control -------------------------------------------------------------------
 
 HRESULT DtmSimulator::CallControl(const std::wstring& invokeId, ULONG messageId, const VARIANT& data)

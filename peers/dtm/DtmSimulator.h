@@ -86,6 +86,10 @@ public:
     void Inject(const std::string& method, InjectedAnswer answer);
     void Fail(const std::string& method, HRESULT hr, int times = -1);
     void ClearInjections() { m_injections.clear(); }
+    // A DTM without one of the simulator's interfaces: queries for it fail with E_NOINTERFACE.
+    void WithholdInterface(const IID& iid) { m_withheld.push_back(iid); }
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    using ComObject::QueryInterface;
     // Message boxes take the queued answers in order, then the default (IDNO unless set).
     void QueueMessageBoxAnswer(LONG answer) { m_messageBoxAnswers.push_back(answer); }
     void SetDefaultMessageBoxAnswer(LONG answer) { m_defaultMessageBoxAnswer = answer; }
@@ -250,6 +254,7 @@ private:
     std::vector<ControlCall> m_controlCalls;
     std::multimap<std::string, InjectedAnswer> m_injections;
     std::deque<LONG> m_messageBoxAnswers;
+    std::vector<IID> m_withheld;
     LONG m_defaultMessageBoxAnswer = 7;  // IDNO
     bool m_acceptClose = true;
     std::function<void(const std::wstring&)> m_closeRequestHandler;

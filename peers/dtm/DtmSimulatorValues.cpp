@@ -268,9 +268,10 @@ HRESULT DtmSimulator::GetInfo(VARIANT id, VARIANT kind, VARIANT* answer)
         break;
     case VQFDT_INFO_ENUM_KIND: value = CComVariant(static_cast<int>(parameter->enumKind)); break;
     case VQFDT_INFO_UNIT:
+        // A parameter without a unit answers nothing.
         if (parameter->unitParameter != 0)
             value = parameter->unitParameter;
-        else
+        else if (!parameter->unit.empty())
             value = parameter->unit.c_str();
         break;
     case VQFDT_INFO_ONLINE_VALUE: value = parameter->onlineValue; break;

@@ -30,6 +30,7 @@ FdtFrame::ControlFactory FdtFrame::FactoryForClass(REFCLSID clsid)
 
 HRESULT FdtFrame::CreateControl(const ControlFactory& factory)
 {
+    FailureOriginScope origin;
     RETURN_HR_IF(E_INVALIDARG, !factory);
     RETURN_HR_IF(E_UNEXPECTED, m_control);
     m_steps.push_back(L"CreateControl");
@@ -42,6 +43,7 @@ HRESULT FdtFrame::CreateControl(const ControlFactory& factory)
 
 HRESULT FdtFrame::ActivateControl()
 {
+    FailureOriginScope origin;
     RETURN_HR_IF(E_UNEXPECTED, !m_control);
     m_steps.push_back(L"Activate");
     return m_activate ? m_activate(m_control) : S_OK;
@@ -49,6 +51,7 @@ HRESULT FdtFrame::ActivateControl()
 
 HRESULT FdtFrame::HandOverContainer()
 {
+    FailureOriginScope origin;
     RETURN_HR_IF(E_UNEXPECTED, !m_control);
     CComPtr<IvqFdtActiveXInfo> information = ControlAs<IvqFdtActiveXInfo>();
     if (!information)
@@ -60,6 +63,7 @@ HRESULT FdtFrame::HandOverContainer()
 HRESULT FdtFrame::InitControl(IDtm* dtm, const std::wstring& invokeId, const std::wstring& functionCall,
                               VARIANT_BOOL* initialised)
 {
+    FailureOriginScope origin;
     RETURN_HR_IF(E_POINTER, initialised == nullptr);
     *initialised = VARIANT_FALSE;
     RETURN_HR_IF(E_UNEXPECTED, !m_control);
@@ -96,6 +100,7 @@ DWORD FdtFrame::PumpUntil(const std::function<bool()>& ready, DWORD timeoutMs)
 
 HRESULT FdtFrame::CloseUserInterface(VARIANT_BOOL* released)
 {
+    FailureOriginScope origin;
     RETURN_HR_IF(E_POINTER, released == nullptr);
     *released = VARIANT_FALSE;
     RETURN_HR_IF(E_UNEXPECTED, !m_control);

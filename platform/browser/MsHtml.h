@@ -4,15 +4,12 @@
 // interface ids are this layer's own; scripts never run (see IBrowserStandIn for page events).
 #include "platform/atl/OleControlInterfaces.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/TaskMemory.h"
 #include "platform/com/Unknown.h"
 #include "platform/win/WinTypes.h"
 
 struct IHTMLElement;
 struct IHTMLElementCollection;
-
-// The task allocator: memory handed across an interface and freed by the receiver.
-void* CoTaskMemAlloc(size_t size);
-void CoTaskMemFree(void* memory);
 
 struct IHTMLStyle : IDispatch {
     LUMIVEX_INTERFACE_ID(0x8BDD7E34, 0x471F, 0x40E1, 0x97, 0x15, 0xBD, 0x94, 0x0B, 0x8F, 0x6E, 0x07);

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "BrowserStandIn.h"
-#include "resources/ModuleResources.h"
+#include "platform/win/ModuleResources.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 // HRESULT codes with the platform's numeric values, and the macros that keep HRESULT code top-down.
 #include "ComTypes.h"
+#include "FailureOrigin.h"
 
 constexpr HRESULT MakeHResult(std::uint32_t value) { return static_cast<HRESULT>(value); }
 
@@ -18,6 +19,7 @@ constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057u);
 constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHResult(0x80040110u);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeHResult(0x80040111u);
+constexpr HRESULT REGDB_E_READREGDB = MakeHResult(0x80040150u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHResult(0x80040154u);
 constexpr HRESULT CO_E_NOTINITIALIZED = MakeHResult(0x800401F0u);
 constexpr HRESULT RPC_E_DISCONNECTED = MakeHResult(0x80010108u);
@@ -46,18 +48,27 @@ constexpr HRESULT HRESULT_FROM_WIN32(DWORD error)
     return error == 0 ? S_OK : MakeHResult((error & 0x0000FFFFu) | 0x80070000u);
 }
 
-// Leave the function at the first failure, so the success path stays at the left margin.
-#define RETURN_IF_FAILED(expr)                     \
-    do {                                           \
-        const HRESULT hrReturnIfFailed_ = (expr);  \
-        if (FAILED(hrReturnIfFailed_))             \
-            return hrReturnIfFailed_;              \
+// Leave the function at the first failure, so the success path stays at the left margin. The failure
+// branch notes where it began (FailureOrigin.h); the success path costs nothing more than the test.
+#define RETURN_IF_FAILED(expr)                                                          \
+    do {                                                                                \
+        const HRESULT hrReturnIfFailed_ = (expr);                                       \
+        if (FAILED(hrReturnIfFailed_)) [[unlikely]] {                                   \
+            NoteFailureOrigin(__FILE__, __LINE__, #expr, hrReturnIfFailed_);            \
+            return hrReturnIfFailed_;                                                   \
+        }                                                                               \
     } while (0)
 
-#define RETURN_HR_IF(hr, condition)  \
-    do {                             \
-        if (condition)               \
-            return (hr);             \
+// Answers hr when the condition holds. hr may be a success answer such as S_FALSE ("none"); only a
+// failure is noted.
+#define RETURN_HR_IF(hr, condition)                                                     \
+    do {                                                                                \
+        if (condition) {                                                                \
+            const HRESULT hrReturnHrIf_ = (hr);                                         \
+            if (FAILED(hrReturnHrIf_)) [[unlikely]]                                     \
+                NoteFailureOrigin(__FILE__, __LINE__, #condition, hrReturnHrIf_);       \
+            return hrReturnHrIf_;                                                       \
+        }                                                                               \
     } while (0)
 
 #define RETURN_HR_IF_NULL(hr, pointer) RETURN_HR_IF(hr, (pointer) == nullptr)

@@ -27,6 +27,10 @@ constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
 constexpr UINT CCM_FIRST = 0x2000;
 constexpr UINT CCM_SETBKCOLOR = CCM_FIRST + 1;
 constexpr UINT PBM_SETBARCOLOR = WM_USER + 9;
+constexpr UINT PBM_GETBKCOLOR = WM_USER + 14;
+constexpr UINT PBM_GETBARCOLOR = WM_USER + 15;
+// The colour a control chooses itself.
+constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;

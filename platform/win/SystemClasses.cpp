@@ -13,4 +13,5 @@ void RegisterSystemWindowClasses(WindowClassRegistry& registry)
     RegisterSystemClass(registry, WC_TREEVIEW, TreeViewWindowProc);
     RegisterSystemClass(registry, TOOLBARCLASSNAME, ToolbarWindowProc);
     RegisterSystemClass(registry, TOOLTIPS_CLASS, TooltipWindowProc);
+    RegisterSystemClass(registry, PROGRESS_CLASS, ProgressBarWindowProc);
 }

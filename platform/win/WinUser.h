@@ -38,6 +38,8 @@ BOOL GetClassInfoEx(HINSTANCE instance, LPCWSTR className, WNDCLASSEX* windowCla
 int GetClassName(HWND hwnd, LPWSTR buffer, int maxCount);
 
 // Windows.
+// x or width for the default position or size.
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID createParam);
 inline HWND CreateWindow(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,

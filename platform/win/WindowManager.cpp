@@ -10,7 +10,6 @@ namespace {
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 
 constexpr ULONG_PTR PROGRAM_INSTANCE_NUMBER = 0x400000;
-constexpr int CW_USEDEFAULT_VALUE = static_cast<int>(0x80000000u);
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr DWORD ERROR_ACCESS_DENIED_WINDOW = 5;
 
@@ -242,9 +241,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
-    if (x == CW_USEDEFAULT_VALUE)
+    if (x == CW_USEDEFAULT)
         x = y = 0;
-    if (width == CW_USEDEFAULT_VALUE)
+    if (width == CW_USEDEFAULT)
         width = height = 0;
 
     auto apartment = Apartment::Current();

@@ -146,7 +146,7 @@ TEST_F(ControlTest, SameTextTwiceIsIgnored)
     EXPECT_TRUE(control->calls.empty());
     EXPECT_TRUE(control->MenuDocument());
 
-    control->m_bForceRedisplay = true;
+    control->SetForceRedisplay(true);
     EXPECT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ControlTest, DocumentThatKeepsTheTreeReplacesTextsOnly)
 {
     ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
     control->calls.clear();
-    control->m_bKeepTree = true;
+    control->SetKeepTree(true);
     const std::wstring changed = Replace(kValuePage, L"label=\"Process\"", L"label=\"Process values\"");
     EXPECT_EQ(control->SetNewDocument(CComBSTR(changed.c_str())), S_OK);
     EXPECT_TRUE(control->calls.empty());
@@ -199,7 +199,7 @@ TEST_F(ControlTest, NodeIsDifferentComparesWithTheShownNodeOfThePreviousText)
     ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
     control->SetShownNodePath(kShownPath);
     const std::wstring relabelled = Replace(kValuePage, L"label=\"Pressure\"", L"label=\"Level\"");
-    control->m_bKeepTree = true;
+    control->SetKeepTree(true);
     ASSERT_EQ(control->SetNewDocument(CComBSTR(relabelled.c_str())), S_OK);
     EXPECT_TRUE(control->NodeIsDifferent(HeldNode(L"//MENU[@ID = 100]")));
     // A path the old text lacks counts as no change.
@@ -223,12 +223,12 @@ TEST_F(ControlTest, TreeHandlerThatShowsAGroupEndsTheBuild)
     ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
     control->SetShownNodePath(kShownPath);
     control->treeHandlerShowsGroup = true;
-    control->m_bValuesShownPosted = true;
+    control->SetValuesShownPosted(true);
     control->calls.clear();
     const std::wstring relabelled = Replace(kValuePage, L"label=\"Pressure\"", L"label=\"Level\"");
     EXPECT_EQ(control->SetNewDocument(CComBSTR(relabelled.c_str())), S_OK);
     EXPECT_EQ(control->calls, (std::vector<std::wstring>{L"InitTreeFromDocument", L"OnTreeTab"}));
-    EXPECT_TRUE(control->m_bValuesShownPosted);
+    EXPECT_TRUE(control->ValuesShownPosted());
 }
 
 TEST_F(ControlTest, RebuildTakesTheValuesShownFlag)
@@ -240,15 +240,15 @@ TEST_F(ControlTest, RebuildTakesTheValuesShownFlag)
     ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
     control->SetShownNodePath(kShownPath);
     for (const Case& c : cases) {
-        control->m_bValuesShownPosted = c.valuesShownPosted;
-        control->m_bReadDevice = !c.readDevice;
-        control->m_bPreEditDone = true;
-        control->m_bForceRedisplay = true;
+        control->SetValuesShownPosted(c.valuesShownPosted);
+        control->SetReadDevice(!c.readDevice);
+        control->SetPreEditDone(true);
+        control->SetForceRedisplay(true);
         ASSERT_EQ(control->SetNewDocument(CComBSTR(kValuePage)), S_OK);
-        EXPECT_EQ(control->m_bReadDevice, c.readDevice);
-        EXPECT_FALSE(control->m_bPreEditDone);
-        EXPECT_FALSE(control->m_bForceRedisplay);
-        EXPECT_FALSE(control->m_bValuesShownPosted);
+        EXPECT_EQ(control->ReadsDevice(), c.readDevice);
+        EXPECT_FALSE(control->PreEditDone());
+        EXPECT_FALSE(control->ForcesRedisplay());
+        EXPECT_FALSE(control->ValuesShownPosted());
     }
 }
 

@@ -51,7 +51,6 @@ public:
 
     void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
     void SetApplicationIdForTest(LONG id) { m_lApplicationId = id; }
-    void SetShownNodePath(const wchar_t* path) { m_bstrShownNodePath = path; }
     void ForgetDtm() { m_spDataSet.Release(); }
 
     std::vector<std::wstring> calls;
@@ -117,14 +116,14 @@ protected:
             ::DestroyWindow(windows);
         windows = ::CreateWindowEx(0, L"Static", L"", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(windows, nullptr);
-        control->m_hWndTree = ::CreateWindowEx(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 300, windows,
-                                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(IDC_TREE)), nullptr,
-                                               nullptr);
-        ASSERT_NE(control->m_hWndTree, nullptr);
+        control->SetTreeWindow(::CreateWindowEx(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 300, windows,
+                                                reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(IDC_TREE)), nullptr,
+                                                nullptr));
+        ASSERT_NE(control->TreeWindow(), nullptr);
         CComPtr<IUnknown> made;
         ASSERT_EQ(CreateWebBrowser(nullptr, &made), S_OK);
-        control->m_spWebBrowser = CComQIPtr<IWebBrowser2>(made);
-        ASSERT_TRUE(control->m_spWebBrowser);
+        control->UseWebBrowser(CComQIPtr<IWebBrowser2>(made));
+        ASSERT_TRUE(control->WebBrowser());
     }
 
     HRESULT Hold(const std::wstring& text) { return control->SetDisplay(CComBSTR(text.c_str())); }

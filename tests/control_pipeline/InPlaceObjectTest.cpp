@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "control/module/CLumivexCtrlObject.h"
+#include "control/module/LumivexClassIds.h"
+#include "peers/controls/ParamGroupDisplayControl.h"
 #include "peers/controls/PeerControlClasses.h"
+#include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
+#include "platform/registry/RegistryStore.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowMessages.h"
 #include "platform/win/WindowStyles.h"
@@ -86,6 +90,49 @@ TEST_F(InPlaceObjectTest, DeactivationEndsTheWindow)
     EXPECT_FALSE(::IsWindow(dialog));
     HWND none = nullptr;
     EXPECT_EQ(E_FAIL, inPlace->GetWindow(&none));
+}
+
+TEST_F(InPlaceObjectTest, LanguageFromTheDtmTranslatesTheButtonsAndReachesTheHeader)
+{
+    // The class name that keys the texts is the one registration writes.
+    const std::wstring classKey = L"HKEY_CLASSES_ROOT\\CLSID\\" + GuidToString(CLSID_LumivexCtrl);
+    const std::wstring name = LUMIVEX_CLASSNAME;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(name.c_str());
+    RegistryStore::Global().WriteValue(classKey, L"",
+                                       RegistryStore::Value{1, {bytes, bytes + (name.size() + 1) * sizeof(wchar_t)}});
+    DeviceModel device;
+    device.name = L"Translated";
+    device.localizations[0x407] = R"(<localization><ActiveXList><ActiveX classname="VARNHEL Lumivex Ctrl">
+        <Control resId="1"><Text>OK-de</Text></Control>
+        <Control name="IDCANCEL"><Text>Abbrechen</Text><Tooltip>Ohne Übernehmen schließen</Tooltip></Control>
+      </ActiveX></ActiveXList></localization>)";
+    CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
+    ASSERT_EQ(S_OK, dtm->LoadDevice(device)) << dtm->LoadError();
+    ASSERT_EQ(S_OK, dtm->SetLanguage(0x407));
+    CComQIPtr<IvqFdtActiveX2> toolkit(object);
+    ASSERT_TRUE(toolkit);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    toolkit->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(dtm.p), &ok);
+    ASSERT_EQ(S_OK, toolkit->ActiveXMessage(CComVariant(0x2700u), CComVariant(0x407)));
+
+    wchar_t text[64] = {};
+    ::GetWindowText(::GetDlgItem(dialog, IDOK), text, 64);
+    EXPECT_EQ(std::wstring(text), L"OK-de");
+    ::GetWindowText(::GetDlgItem(dialog, IDCANCEL), text, 64);
+    EXPECT_EQ(std::wstring(text), L"Abbrechen");
+    CComPtr<IUnknown> header;
+    ASSERT_EQ(S_OK, AtlGetDlgControl(dialog, IDC_FDTPARAMIDENTCTRL1, IID_IUnknown, reinterpret_cast<void**>(&header)));
+    EXPECT_EQ(0x407, ParamGroupDisplayControl::FromUnknown(header)->Language());
+    CComQIPtr<IvqFdtTranslationEvent> translation(object);
+    ASSERT_TRUE(translation);
+    EXPECT_TRUE(CComQIPtr<IUnknown>(translation).IsEqualObject(object));
+    CComPtr<IvqFdtTranslationService> service;
+    ASSERT_EQ(S_OK, object->QueryInterface(__uuidof(IvqFdtTranslationService), reinterpret_cast<void**>(&service)));
+    EXPECT_EQ(service.p, static_cast<IvqFdtTranslationService*>(dtm.p));
+
+    VARIANT_BOOL released = VARIANT_FALSE;
+    toolkit->ActiveX_Release(&released);
+    RegistryStore::Global().DeleteKey(classKey);
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ public:
     }
 
     void SetApplication(LONG id) { m_lApplicationId = id; }
-    void SetOnlineSwitches(LONG count) { m_nOnlineSwitches = count; }
-    void Attach(IWebBrowser2* browser) { m_spWebBrowser = browser; }
-    void SetRoot(IXMLDOMNode* root) { m_spTreeRootNode = root; }
+    void SetOnlineSwitches(LONG count) { CountOnlineSwitch(count - OnlineSwitches()); }
+    void Attach(IWebBrowser2* browser) { UseWebBrowser(browser); }
+    void SetRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
 
     std::vector<std::wstring> calls;
     HRESULT updateAnswer = S_OK;
@@ -162,9 +162,9 @@ TEST_F(PipelineTest, EveryMenuOfEverySampleDeviceBecomesAPage)
             ASSERT_FALSE(ids.empty());
             for (ULONG id : ids) {
                 SCOPED_TRACE(id);
-                control->m_bShowingPage = true;
+                control->SetShowingPage(true);
                 ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
-                EXPECT_FALSE(control->m_bShowingPage);
+                EXPECT_FALSE(control->IsShowingPage());
                 EXPECT_NE(-1, control->ShownGroupId());
                 EXPECT_FALSE(CComBSTR(control->ShownNodePath()).IsEmpty());
                 const std::wstring body = Body();
@@ -172,7 +172,7 @@ TEST_F(PipelineTest, EveryMenuOfEverySampleDeviceBecomesAPage)
                 // The page contract: page events go to window.external, no script of its own runs; a
                 // page with variables shows its first value element under its display id.
                 EXPECT_EQ(std::wstring::npos, body.find(L"<script"));
-                const std::wstring pageText(CComBSTR(control->m_bstrPageText).View());
+                const std::wstring pageText(CComBSTR(control->PageText()).View());
                 bool nestedMenus = false;  // or other containers whose variables are no value fields
                 for (const wchar_t* container : {L"<MENU", L"<GRAPH", L"<CHART", L"<GRID", L"<GUI_ELEMENT"})
                     nestedMenus = nestedMenus || pageText.find(container, 1) != std::wstring::npos;
@@ -206,20 +206,20 @@ TEST_F(PipelineTest, PageStepsRunInOrder)
 
 TEST_F(PipelineTest, EarlyReturnsLetTheNextSelectionThrough)
 {
-    control->m_bShowingPage = true;
+    control->SetShowingPage(true);
     EXPECT_EQ(S_FALSE, control->DisplayNewGroup(987654));
-    EXPECT_FALSE(control->m_bShowingPage);
+    EXPECT_FALSE(control->IsShowingPage());
 
     CComPtr<PipelineControl> empty = PipelineControl::Make();
-    empty->m_bShowingPage = true;
+    empty->SetShowingPage(true);
     EXPECT_EQ(E_NOINTERFACE, empty->DisplayNewGroup(0));
-    EXPECT_FALSE(empty->m_bShowingPage);
+    EXPECT_FALSE(empty->IsShowingPage());
 
     // A failing value update is a hold of its own: the flag stays until the busy state ends.
     control->updateAnswer = E_FAIL;
-    control->m_bShowingPage = true;
+    control->SetShowingPage(true);
     EXPECT_EQ(E_FAIL, control->DisplayNewGroup(MenuIds().front()));
-    EXPECT_TRUE(control->m_bShowingPage);
+    EXPECT_TRUE(control->IsShowingPage());
 }
 
 TEST_F(PipelineTest, PageThatCannotBeShownLeavesTheOldBody)
@@ -229,11 +229,11 @@ TEST_F(PipelineTest, PageThatCannotBeShownLeavesTheOldBody)
     const std::wstring shown = Body();
     control->calls.clear();
     control->Attach(nullptr);  // no browser: the transform has nowhere to go
-    control->m_bShowingPage = true;
+    control->SetShowingPage(true);
     EXPECT_EQ(S_FALSE, control->DisplayNewGroup(ids.back()));
     EXPECT_EQ(-1, control->ShownGroupId());
     EXPECT_TRUE(CComBSTR(control->ShownNodePath()).IsEmpty());
-    EXPECT_FALSE(control->m_bShowingPage);
+    EXPECT_FALSE(control->IsShowingPage());
     EXPECT_TRUE(control->calls.empty());
     EXPECT_EQ(shown, Body());
 }
@@ -306,7 +306,7 @@ TEST_F(PipelineTest, GoingOnlineWithUnappliedChangesAsksTheUser)
         EXPECT_EQ(c.discarded, discarded);
         EXPECT_EQ(!c.discarded, control->IsDirty());
         EXPECT_EQ(VQFDT_DLG_ONLINE, control->GetDialogType());
-        EXPECT_EQ(1, control->m_nOnlineSwitches);
+        EXPECT_EQ(1, control->OnlineSwitches());
         bool entered = false;
         for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message"))
             entered = entered || call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_ENTER_ONLINE) ||
@@ -332,7 +332,7 @@ TEST_F(PipelineTest, OfflineTableLosesItsHeadingsOnlyWithoutAnyValue)
     for (ULONG id : MenuIds()) {
         if (control->DisplayNewGroup(id) != S_OK)
             continue;
-        const std::wstring page(CComBSTR(control->m_bstrPageText).View());
+        const std::wstring page(CComBSTR(control->PageText()).View());
         const bool valued = Body().find(L"id=\"500000\"") != std::wstring::npos &&
                             Body().find(L"id=\"500001\"") != std::wstring::npos;
         if (valued && withValues.empty())

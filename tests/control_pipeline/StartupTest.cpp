@@ -33,7 +33,7 @@ public:
         ++selections;
         return false;
     }
-    void Attach(IWebBrowser2* browser) { m_spWebBrowser = browser; }
+    void Attach(IWebBrowser2* browser) { UseWebBrowser(browser); }
     void SetApplication(LONG id) { m_lApplicationId = id; }
     void SetFunctionName(const wchar_t* name) { m_bstrFunctionName = name; }
     void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
@@ -75,7 +75,7 @@ TEST_F(StartupTest, BlankPageLeadsToTheBasePageWhichMakesTheViewReady)
 {
     EXPECT_FALSE(control->IsBasePageReady());
     PumpAll();
-    EXPECT_TRUE(control->m_bBasePageRequested);
+    EXPECT_TRUE(control->IsBasePageRequested());
     EXPECT_EQ(L"res://" + control->ModuleFilePath() + L"/209", Location());
     EXPECT_TRUE(control->IsBasePageReady());
     EXPECT_EQ(1, control->selections);
@@ -103,12 +103,12 @@ TEST_F(StartupTest, OnlyTheExpectedTopLevelNavigationCounts)
     CComQIPtr<IWebBrowser2> other(otherMade);
     CComVariant blank(L"about:blank");
     control->OnDocumentCompleteExplorer1(other, &blank);  // a frame inside the page
-    EXPECT_FALSE(control->m_bBasePageRequested);
+    EXPECT_FALSE(control->IsBasePageRequested());
     CComVariant page(L"res://elsewhere/209");
     control->OnDocumentCompleteExplorer1(browser, &page);  // not the blank page
-    EXPECT_FALSE(control->m_bBasePageRequested);
+    EXPECT_FALSE(control->IsBasePageRequested());
     control->OnDocumentCompleteExplorer1(browser, &blank);
-    EXPECT_TRUE(control->m_bBasePageRequested);
+    EXPECT_TRUE(control->IsBasePageRequested());
     control->OnDocumentCompleteExplorer1(browser, &page);  // not the base page asked for
     EXPECT_FALSE(control->IsBasePageReady());
     control->OnDocumentCompleteExplorer1(other, &page);
@@ -118,9 +118,9 @@ TEST_F(StartupTest, OnlyTheExpectedTopLevelNavigationCounts)
 
 TEST_F(StartupTest, ReleasingControlIgnoresTheBrowser)
 {
-    control->m_bReleasing = true;
+    control->SetReleasing(true);
     PumpAll();
-    EXPECT_FALSE(control->m_bBasePageRequested);
+    EXPECT_FALSE(control->IsBasePageRequested());
     EXPECT_FALSE(control->IsBasePageReady());
 }
 
@@ -170,9 +170,9 @@ TEST(DialogWindowsTest, InitDialogBuildsTheWindowsAndLoadsTheBasePage)
     ASSERT_NE(nullptr, splitter);
     EXPECT_EQ(splitter, ::GetParent(Descendant(dialog, IDC_TREE)));
     EXPECT_EQ(splitter, ::GetParent(Descendant(dialog, IDC_EXPLORER1)));
-    EXPECT_EQ(control->m_hWndTree, Descendant(dialog, IDC_TREE));
+    EXPECT_EQ(control->TreeWindow(), Descendant(dialog, IDC_TREE));
     EXPECT_TRUE(control->IsBrowserAttached());
-    EXPECT_EQ(1, static_cast<int>(::SendMessage(control->m_hWndToolbar, TB_BUTTONCOUNT, 0, 0)));
+    EXPECT_EQ(1, static_cast<int>(::SendMessage(control->ToolbarWindow(), TB_BUTTONCOUNT, 0, 0)));
     EXPECT_NE(0, ::GetWindowLong(dialog, GWL_EXSTYLE) & static_cast<LONG>(WS_EX_CONTROLPARENT));
 
     PumpAll();
@@ -192,7 +192,7 @@ TEST(DialogWindowsTest, InitDialogBuildsTheWindowsAndLoadsTheBasePage)
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, IDOK)));
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, IDC_BTN_CLOSE)));
     EXPECT_EQ(VQFDT_DLG_ONLINE, control->GetDialogType());
-    EXPECT_EQ(1, control->m_nOnlineSwitches);
+    EXPECT_EQ(1, control->OnlineSwitches());
     EXPECT_NE(nullptr, control->TreeRootItem());
     bool entered = false;
     for (const DtmCall& call : dtm->CallsTo("IvqFdtDtmMessage::Message"))
@@ -221,8 +221,8 @@ TEST(DialogWindowsTest, TheControlsOwnDialogStandsOnTheToolkitsFrameAndTree)
     EXPECT_EQ(nullptr, control->Create(parent));  // one window per control
 
     // WM_INITDIALOG reached the control through its map; the tree level finds the tree inside the splitter.
-    ASSERT_NE(nullptr, control->m_hWndTree);
-    EXPECT_EQ(control->m_hWndTree, control->GetTreeWindow());
+    ASSERT_NE(nullptr, control->TreeWindow());
+    EXPECT_EQ(control->TreeWindow(), control->GetTreeWindow());
     EXPECT_TRUE(control->IsBrowserAttached());
 
     // The control's dialog type reaches the frame's status bar.
@@ -268,10 +268,10 @@ TEST(DialogWindowsTest, TheControlsOwnDialogStandsOnTheToolkitsFrameAndTree)
     // MenuDisplay shows the page alone.
     ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(SourcePath("peers/frame/schemas").c_str())));
     control->SetApplication(LUMIVEX_FUNCTION_MENU_DISPLAY);
-    EXPECT_TRUE(::IsWindowVisible(control->m_hWndTree));
+    EXPECT_TRUE(::IsWindowVisible(control->TreeWindow()));
     ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(L"<MENU ID=\"0\"/>")));
-    EXPECT_FALSE(::IsWindowVisible(control->m_hWndTree));
-    EXPECT_EQ(SPLIT_PANE_RIGHT, control->m_wndSplitter.GetSinglePaneMode());
+    EXPECT_FALSE(::IsWindowVisible(control->TreeWindow()));
+    EXPECT_EQ(SPLIT_PANE_RIGHT, control->Splitter().GetSinglePaneMode());
 
     // Close asks for the close request as Cancel does, after the click.
     ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTN_CLOSE, BN_CLICKED), 0);
@@ -282,7 +282,7 @@ TEST(DialogWindowsTest, TheControlsOwnDialogStandsOnTheToolkitsFrameAndTree)
     control->DestroyWindow();
     EXPECT_EQ(nullptr, control->m_hWnd);
     EXPECT_FALSE(control->IsBrowserAttached());
-    EXPECT_EQ(nullptr, control->m_hWndTree);
+    EXPECT_EQ(nullptr, control->TreeWindow());
     ::DestroyWindow(parent);
     PumpAll();
     RevokeBrowserModule(control->ModuleFilePath());

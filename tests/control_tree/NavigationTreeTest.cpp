@@ -229,9 +229,9 @@ TEST_F(TreeSelectionTest, AClickShowsThePageAndTheNextClickIsHandledToo)
     Click(seven);
     Click(eight);
     EXPECT_EQ(Calls(), (std::vector<std::wstring>{L"DisplayNewGroup 7", L"StopDisplayGroup 7", L"DisplayNewGroup 8"}));
-    EXPECT_FALSE(m_control->m_bShowingPage);
-    EXPECT_FALSE(m_control->m_bPreEditDone);
-    EXPECT_TRUE(m_control->m_bReadDevice);
+    EXPECT_FALSE(m_control->IsShowingPage());
+    EXPECT_FALSE(m_control->PreEditDone());
+    EXPECT_TRUE(m_control->ReadsDevice());
 }
 
 TEST_F(TreeSelectionTest, TheShownGroupSelectedAgainStillLetsTheNextClickThrough)
@@ -241,7 +241,7 @@ TEST_F(TreeSelectionTest, TheShownGroupSelectedAgainStillLetsTheNextClickThrough
     HTREEITEM eight = Insert(L"Eight", 8);
     Click(seven);
     Click(alias);
-    EXPECT_FALSE(m_control->m_bShowingPage);
+    EXPECT_FALSE(m_control->IsShowingPage());
     Click(eight);
     EXPECT_EQ(Calls(), (std::vector<std::wstring>{L"DisplayNewGroup 7", L"StopDisplayGroup 7", L"DisplayNewGroup 8"}));
 }
@@ -255,7 +255,7 @@ TEST_F(TreeSelectionTest, AnIntermediateItemShowsItsFirstChildAndTheNextClickIsH
                                                     reinterpret_cast<LPARAM>(child))));
     EXPECT_EQ(Selected(), child);
     EXPECT_EQ(Calls(), std::vector<std::wstring>{L"DisplayNewGroup 7"});
-    EXPECT_FALSE(m_control->m_bShowingPage);
+    EXPECT_FALSE(m_control->IsShowingPage());
     Click(eight);
     EXPECT_EQ(Calls().back(), L"DisplayNewGroup 8");
 }
@@ -267,7 +267,7 @@ TEST_F(TreeSelectionTest, AChainWithoutAGroupShowsNothingAndTheNextClickIsHandle
     Click(reinterpret_cast<HTREEITEM>(::SendMessage(Tree(), TVM_GETNEXTITEM, TVGN_PARENT,
                                                     reinterpret_cast<LPARAM>(leaf))));
     EXPECT_TRUE(Calls().empty());
-    EXPECT_FALSE(m_control->m_bShowingPage);
+    EXPECT_FALSE(m_control->IsShowingPage());
     Click(eight);
     EXPECT_EQ(Calls(), std::vector<std::wstring>{L"DisplayNewGroup 8"});
 }
@@ -278,13 +278,13 @@ TEST_F(TreeSelectionTest, ASelectionBeforeTheViewIsReadyWaitsForIt)
     HTREEITEM seven = Insert(L"Seven", 7);
     HTREEITEM eight = Insert(L"Eight", 8);
     Click(seven);
-    EXPECT_TRUE(m_control->m_bShowingPage);
+    EXPECT_TRUE(m_control->IsShowingPage());
     Click(eight);
     EXPECT_TRUE(Calls().empty());
     m_control->SetViewReady(true);
     EXPECT_TRUE(m_control->RunTreeSelectionHandler());
     EXPECT_EQ(Calls(), std::vector<std::wstring>{L"DisplayNewGroup 8"});
-    EXPECT_FALSE(m_control->m_bShowingPage);
+    EXPECT_FALSE(m_control->IsShowingPage());
 }
 
 TEST_F(TreeSelectionTest, APendingOperationKeepsTheFlagUntilTheBusyStateEnds)
@@ -295,12 +295,12 @@ TEST_F(TreeSelectionTest, APendingOperationKeepsTheFlagUntilTheBusyStateEnds)
     Click(seven);
     m_control->operationPending = true;
     Click(alias);
-    EXPECT_TRUE(m_control->m_bShowingPage);
+    EXPECT_TRUE(m_control->IsShowingPage());
     Click(eight);
     EXPECT_EQ(Calls(), std::vector<std::wstring>{L"DisplayNewGroup 7"});
     // The end of the busy state.
     m_control->operationPending = false;
-    m_control->m_bShowingPage = false;
+    m_control->SetShowingPage(false);
     Click(seven);
     EXPECT_EQ(Calls().back(), L"DisplayNewGroup 7");
 }
@@ -313,7 +313,7 @@ TEST_F(TreeSelectionTest, TheControlsHandlerMarksTheNotificationHandled)
     BOOL handled = FALSE;
     m_control->OnTreeTab(1200, &header, handled);
     EXPECT_TRUE(handled);
-    m_control->m_bShowingPage = true;
+    m_control->SetShowingPage(true);
     handled = FALSE;
     m_control->OnTreeTab(1200, &header, handled);
     EXPECT_TRUE(handled);

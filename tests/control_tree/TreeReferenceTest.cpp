@@ -198,9 +198,10 @@ TEST_F(TreeReferenceTest, TheQuickBuildMakesTheTreeThePlainWalkMakes)
             const HRESULT slow = plain.Build(root);
             EXPECT_EQ(quick, slow) << "seed " << seed;
             const std::wstring quickDump = Dump();
-            std::swap(m_control->m_hWndTree, plainTree);
+            const HWND quickTree = m_control->TreeWindow();
+            m_control->SetTreeWindow(plainTree);
             const std::wstring plainDump = Dump();
-            std::swap(m_control->m_hWndTree, plainTree);
+            m_control->SetTreeWindow(quickTree);
             ASSERT_EQ(quickDump, plainDump) << "seed " << seed << " build " << build;
         }
         ::SendMessage(Tree(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));

@@ -31,7 +31,7 @@ public:
         m_lShownGroupId = static_cast<LONG>(id);
         // The page is shown with no DTM operation pending.
         if (!operationPending)
-            m_bShowingPage = false;
+            SetShowingPage(false);
         return S_OK;
     }
     HRESULT StopDisplayGroup(ULONG id) override
@@ -64,10 +64,10 @@ protected:
         m_parent = ::CreateWindowEx(0, L"LumivexTreeTestParent", L"", WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
                                     nullptr, nullptr);
         ::SetProp(m_parent, L"LumivexTreeTestControl", m_control.p);
-        m_control->m_hWndTree = ::CreateWindowEx(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 300, m_parent,
-                                                 reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(1200)), nullptr,
-                                                 nullptr);
-        ASSERT_NE(m_control->m_hWndTree, nullptr);
+        m_control->SetTreeWindow(::CreateWindowEx(0, WC_TREEVIEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 300, m_parent,
+                                                  reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(1200)), nullptr,
+                                                  nullptr));
+        ASSERT_NE(m_control->TreeWindow(), nullptr);
     }
 
     void TearDown() override
@@ -95,7 +95,7 @@ protected:
         m_control->SetApplicationIdForTest(applicationId);
         return m_control->InitTreeFromDocument(m_control->MenuDocument());
     }
-    HWND Tree() const { return m_control->m_hWndTree; }
+    HWND Tree() const { return m_control->TreeWindow(); }
 
     // One line per item: indentation by depth, the text and the item data.
     std::wstring Dump() const;

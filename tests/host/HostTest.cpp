@@ -132,6 +132,29 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
         << unknownFunction.output;
 }
 
+TEST_F(HostTest, VerboseSaysWhereTheControlsFailureBegan)
+{
+    // A menu document that names a schema the frame's folder lacks: well-formed, but the control cannot take it.
+    const fs::path device = out / "devices" / "unknown-schema";
+    fs::create_directories(device);
+    std::ofstream(device / "device.xml")
+        << "<Device name=\"Schema\"><MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+    std::ofstream(device / "menu.xml") << "<MENU ID=\"0\" xmlns=\"x-schema:Nowhere.xml\"><ITEM><MENU ID=\"1\"/></ITEM></MENU>";
+    const std::string command = "render " + Quoted(device.string()) + " --out " + Quoted((out / "o").string());
+
+    const ProgramRun quiet = Lumivex(command);
+    EXPECT_EQ(1, quiet.exitCode);
+    EXPECT_NE(std::string::npos, quiet.output.find("handing the device's menu document to the control failed (0x80004005)"))
+        << quiet.output;
+    EXPECT_EQ(std::string::npos, quiet.output.find("the failure began at"));
+
+    const ProgramRun verbose = Lumivex(command + " --verbose");
+    EXPECT_EQ(1, verbose.exitCode);
+    EXPECT_NE(std::string::npos, verbose.output.find("the failure began at "));
+    EXPECT_NE(std::string::npos, verbose.output.find(".cpp:")) << verbose.output;
+    EXPECT_NE(std::string::npos, verbose.output.find("(0x80004005)\n")) << verbose.output;
+}
+
 TEST_F(HostTest, RenderWritesEveryPageOfASampleDevice)
 {
     const ProgramRun run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(out.string()));

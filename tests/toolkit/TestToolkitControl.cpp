@@ -137,7 +137,7 @@ HRESULT CTestToolkitControl::SetParameterStatusByID(ULONG id, ULONG status)
 {
     m_recorder.Record(L"SetParameterStatusByID", {CComVariant(id), CComVariant(status)});
     m_shownStatus[id] = status;
-    return S_OK;
+    return m_bToolkitStatusWords ? Base::SetParameterStatusByID(id, status) : S_OK;
 }
 
 HRESULT CTestToolkitControl::ReadParameterDisplayByID(ULONG id, VARIANT* value)
@@ -154,10 +154,12 @@ HRESULT CTestToolkitControl::ReadParameterDisplayByID(ULONG id, VARIANT* value)
 HRESULT CTestToolkitControl::ValidateValueByID(ULONG id, VARIANT_BOOL* valid)
 {
     m_recorder.Record(L"ValidateValueByID", {CComVariant(id)});
+    if (m_bToolkitValidation)
+        return Base::ValidateValueByID(id, valid);
     if (valid == nullptr)
         return E_POINTER;
     *valid = m_bValuesValid ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return m_hrValidate;
 }
 
 HRESULT CTestToolkitControl::EnableParamDisplays(BOOL enable)

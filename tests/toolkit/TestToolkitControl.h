@@ -36,6 +36,7 @@ public:
     HRESULT SetDialogType(LONG type);
     HRESULT SetInstanceDataSetOnStatusBar(LONG pane, LONG value);
     HRESULT GetDlgControl(int id, REFIID riid, void** control);
+    HWND DialogWindow() { return nullptr; }  // no dialog at this level
     static const UINT* GetStatusBarMap(UINT* count);
     BYTE m_bDataSetChanged = 0;
     BYTE m_bDeviceChanged = 0;
@@ -71,6 +72,9 @@ public:
     HRESULT m_hrGetAllParams = S_OK;
     HRESULT m_hrApply = S_OK;
     bool m_bValuesValid = true;
+    HRESULT m_hrValidate = S_OK;          // a failure here is ValidateValueByID's answer
+    bool m_bToolkitStatusWords = false;   // status updates also reach the toolkit's own
+    bool m_bToolkitValidation = false;    // ValidateValueByID is the toolkit's own
 
     // The toolkit's state, for assertions.
     Base& Toolkit() { return *this; }

@@ -354,6 +354,8 @@ TEST_F(FrameLevelTest, FunctionCallDocumentIsInformationKindOne)
 
 TEST_F(FrameLevelTest, AnEditEnablesApplyUnlessTheDisplayGuardIsSet)
 {
+    // The field shows the Tag.
+    m_control->GetParamMap()[3].nControlId = CTestFrameControl::kEditId;
     CreateDialog();
     Toolkit().EnableApplyButton(FALSE);
     BOOL handled = FALSE;
@@ -363,9 +365,14 @@ TEST_F(FrameLevelTest, AnEditEnablesApplyUnlessTheDisplayGuardIsSet)
     EXPECT_FALSE(::IsWindowEnabled(Item(VQFDT_BUTTON_ID_APPLY)));
     m_control->SetDisplayGuard(0);
     Toolkit().OnChangeParam(EN_CHANGE, CTestFrameControl::kEditId, Item(CTestFrameControl::kEditId), handled);
-    // No entry has the field's id.
-    EXPECT_FALSE(handled);
+    EXPECT_TRUE(handled);
     EXPECT_TRUE(::IsWindowEnabled(Item(VQFDT_BUTTON_ID_APPLY)));
+
+    // A field that shows no parameter is no edit: Apply stays as it is.
+    Toolkit().EnableApplyButton(FALSE);
+    Toolkit().OnChangeParam(EN_CHANGE, CTestFrameControl::kUnitId, Item(CTestFrameControl::kUnitId), handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(::IsWindowEnabled(Item(VQFDT_BUTTON_ID_APPLY)));
 }
 
 TEST_F(FrameLevelTest, HelpKeyIsTakenByTheTreeLevel)

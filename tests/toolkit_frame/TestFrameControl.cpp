@@ -51,6 +51,11 @@ void CTestFrameControl::RegisterDialog()
         dialog.items.push_back(Item(L"Button", L"Cancel", IDCANCEL, WS_TABSTOP, 262));
         dialog.items.push_back(Item(L"Button", L"Apply", VQFDT_BUTTON_ID_APPLY, WS_TABSTOP, 325));
         dialog.items.push_back(Item(L"Button", L"Help", kHelpId, WS_TABSTOP, 388));
+        dialog.items.push_back(Item(L"ComboBox", L"", kComboId, CBS_DROPDOWN, 120));
+        dialog.items.push_back(Item(L"ListBox", L"", kListId, 0, 0));
+        dialog.items.push_back(Item(L"Static", L"", kStaticId, 0, 60));
+        dialog.items.push_back(Item(L"Edit", L"", kUnitId, 0, 120));
+        dialog.items.push_back(Item(PROGRESS_CLASS, L"", kProgressId, 0, 180));
         dialog.items.push_back(Item(BracedClassId(CLSID_vqHeaderControl).c_str(), L"", kDisplayId, 0, 0));
         dialog.items.push_back(Item(BracedClassId(CLSID_vqStatusBarControl).c_str(), L"", kStatusBarId, 0, 0));
         RegisterDialogResource(AtlGetResourceInstance(), IDD, std::move(dialog));
@@ -151,6 +156,18 @@ HRESULT CTestFrameControl::ShowHelpDialog(BSTR help)
 {
     m_calls.push_back(L"ShowHelpDialog " + std::wstring(help ? help : L""));
     return Frame::ShowHelpDialog(help);
+}
+
+HRESULT CTestFrameControl::SetParamToDataSet(ULONG id)
+{
+    m_calls.push_back(L"SetParamToDataSet " + std::to_wstring(id));
+    return Base::SetParamToDataSet(id);
+}
+
+HRESULT CTestFrameControl::WriteParamToDevice(ULONG id)
+{
+    m_calls.push_back(L"WriteParamToDevice " + std::to_wstring(id));
+    return Base::WriteParamToDevice(id);
 }
 
 void CTestFrameControl::AddGroup(LONG id, const wchar_t* help, std::vector<LONG> params)

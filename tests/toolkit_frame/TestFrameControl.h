@@ -27,6 +27,13 @@ public:
     static constexpr WORD kStatusBarId = 3015;
     static constexpr WORD kEditId = 1300;
     static constexpr WORD kHelpId = 9;
+    // Parameter controls without tab stops: a drop-down combo box, a list box, a static, a unit field and a
+    // progress bar.
+    static constexpr WORD kComboId = 1301;
+    static constexpr WORD kListId = 1302;
+    static constexpr WORD kStaticId = 1303;
+    static constexpr WORD kUnitId = 1304;
+    static constexpr WORD kProgressId = 1305;
 
     CTestFrameControl();
     ~CTestFrameControl() override;
@@ -55,6 +62,8 @@ public:
     HRESULT StopDisplayGroup(ULONG groupId);
     void BuildTree(HWND tree);
     HRESULT ShowHelpDialog(BSTR help) override;
+    HRESULT SetParamToDataSet(ULONG id) override;
+    HRESULT WriteParamToDevice(ULONG id) override;
     void OnEscapeKey(LPMSG, BOOL& handled) { handled = m_bEscapeHookHandles; }
     void OnReturnKey(LPMSG, BOOL& handled) { handled = m_bReturnHookHandles; }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <iterator>
+#include <regex>
+#include <string>
 
 #include "XmlTestSupport.h"
+#include "control/MenuVocabulary.h"
 #include "platform/msxml/XslPatterns.h"
 
 namespace {
@@ -257,9 +262,7 @@ void RunSystemQueries(const SystemQuery* cases, size_t count, bool xpath)
 }
 
 // Every query that the system asks of a document the loader made, in MSXML's default language.
-TEST(XslPatternTest, EveryQueryOfTheSystemRunsUnchanged)
-{
-    const SystemQuery cases[] = {
+const SystemQuery kXslPatternQueries[] = {
         // FDT Init: function id, application id (found downwards and upwards), name, operation phase.
         {kFdtFunctionCall, L"", L"FDT/FDTFunctionCall/@func:functionId", 1, L"4"},
         {kFdtFunctionCall, L"", L"*/FDTFunctionCall/@ops:operationPhase", 1, L"engineering"},
@@ -271,7 +274,7 @@ TEST(XslPatternTest, EveryQueryOfTheSystemRunsUnchanged)
         {kFdtFunctions, L"//Function[@functionId=4]/..", L"appId:ApplicationId/@applicationId", 1, L"fdtConfiguration"},
         {kFdtFunctions, L"", L"//*[@functionId=4]", 1, L"Function:4"},
         {kFdtFunctions, L"//*[@functionId=4]", L"@fdt:name", 1, L"Setup"},
-        // Document intake: the offline copies are marked before the document is switched to XPath.
+        // The offline menus in their abbreviated form, which reads the same in either language.
         {kHeldMenu, L"", L"//MENU[@ID = 200000]", 1, L"MENU:200000"},
         {kHeldMenu, L"//MENU[@ID = 200000]", L"ITEM//MENU", 2, L"MENU:20"},
         {kHeldMenu, L"//MENU[@ID = 200000]/ITEM/MENU", L"@ID", 1, L"20"},
@@ -292,6 +295,17 @@ TEST(XslPatternTest, EveryQueryOfTheSystemRunsUnchanged)
         {kPage, L"//IMAGE", L"..", 1, L"ITEM:INLINE"},
         {kPage, L"/MENU/TR", L"TD[@Column='2' and @Row='1']", 1, L"TD:2"},
         {kPage, L"/MENU/TR", L"TD[@Column='3' and @Row='1']", 0, L""},
+        {kPage, L"/MENU/TR/TD", L"@Column", 1, L"1"},
+        {kPage, L"/MENU/TR/TD", L"@Row", 1, L"1"},
+        {kPage, L"/MENU/TR", L"@Span", 1, L"0"},
+        {kPage, L"//IMAGE/..", L"@qualifier", 1, L"INLINE"},
+        {kPage, L"//GUI_ELEMENT[@ID=12]", L"@guitype", 1, L"Group"},
+        {kPage, L"//GUI_ELEMENT[@ID=12]", L"@display_width", 0, L""},
+        // Page preparation: a variable's type, a picture's path.
+        {kPage, L"//VARIABLE[@ID=7]", L"@type", 0, L""},
+        {kPage, L"//IMAGE", L"@path", 1, L""},
+        // Leaving a page: the node search in the previous text, which the loader made.
+        {kHeldMenu, L"//MENU[@ID=10]", L"./@ID", 1, L"10"},
         // Parameter table: the four variable lists, the display objects and the attributes read.
         {kPage, L"/MENU",
          L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE", 7,
@@ -380,14 +394,21 @@ TEST(XslPatternTest, EveryQueryOfTheSystemRunsUnchanged)
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", 1, L"MENU:200000"},
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", 1, L"MENU:100000"},
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]", 1, L"MENU:10001"},
-    };
-    RunSystemQueries(cases, std::size(cases), false);
+};
+
+TEST(XslPatternTest, EveryQueryOfTheSystemRunsUnchanged)
+{
+    RunSystemQueries(kXslPatternQueries, std::size(kXslPatternQueries), false);
 }
 
 // Every query that the system asks of the held menu document once it is switched to XPath.
-TEST(XPathTest, EveryQueryOfTheSystemRunsUnchanged)
-{
-    const SystemQuery cases[] = {
+const SystemQuery kXPathQueries[] = {
+        // Document intake: the document is switched to XPath, then the offline copies are marked.
+        {kHeldMenu, L"", L"//MENU[@ID = 200000]", 1, L"MENU:200000"},
+        {kHeldMenu, L"//MENU[@ID = 200000]", L"ITEM/descendant::MENU", 2, L"MENU:20"},
+        {kHeldMenu, L"//MENU[@ID = 200000]", L"ITEM//MENU", 2, L"MENU:20"},
+        {kHeldMenu, L"//MENU[@ID = 200000]/ITEM/MENU", L"@ID", 1, L"20"},
+        {kHeldMenu, L"//MENU[@ID = 21]", L"@access", 1, L"online"},
         // The root menu by application id, tried in order.
         {kHeldMenu, L"", L"/MENU", 1, L"MENU:0"},
         {kHeldMenu, L"", L"/MENU/ITEM/MENU[1]", 10, L"MENU:100000"},
@@ -411,6 +432,9 @@ TEST(XPathTest, EveryQueryOfTheSystemRunsUnchanged)
         {kHeldMenu, L"//MENU[@ID=10]", L"@label", 1, L"Device"},
         {kHeldMenu, L"//MENU[@ID=10]", L"@name", 1, L"Menu_Device"},
         {kHeldMenu, L"//MENU[@ID=10]", L"@guitype", 0, L""},
+        {kHeldMenu, L"/MENU/ITEM[1]", L"@qualifier", 1, L"TOP"},
+        // MenuDisplay: the first guitype of the document.
+        {kHeldMenu, L"", L"//@guitype", 1, L"Group"},
         {kHeldMenu, L"/MENU", L"//MENU[@ID=10]", 1, L"MENU:10"},
         {kHeldMenu, L"/MENU", L"//EDIT_DISPLAY[@ID=11]", 1, L"EDIT_DISPLAY:11"},
         {kHeldMenu, L"/MENU", L"//GUI_ELEMENT[@ID=12]", 1, L"GUI_ELEMENT:12"},
@@ -444,8 +468,91 @@ TEST(XPathTest, EveryQueryOfTheSystemRunsUnchanged)
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", 1, L"MENU:200000"},
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", 1, L"MENU:100000"},
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]", 1, L"MENU:10001"},
+};
+
+TEST(XPathTest, EveryQueryOfTheSystemRunsUnchanged)
+{
+    RunSystemQueries(kXPathQueries, std::size(kXPathQueries), true);
+}
+
+// A query of the table as the cases write it: a format's numbers filled in.
+bool WrittenAs(const MenuQuery& entry, const wchar_t* written)
+{
+    std::wstring pattern;
+    for (const wchar_t* c = entry.text; *c; ++c) {
+        if (c[0] == L'%' && (c[1] == L'u' || c[1] == L'd')) {
+            pattern += L"-?[0-9]+";
+            ++c;
+        } else if (std::wcschr(L"\\^$.|?*+()[]{}", *c)) {
+            pattern += L'\\';
+            pattern += *c;
+        } else {
+            pattern += *c;
+        }
+    }
+    return std::regex_match(written, std::wregex(pattern));
+}
+
+bool HasCase(const SystemQuery* cases, size_t count, const MenuQuery& entry)
+{
+    return std::any_of(cases, cases + count, [&](const SystemQuery& c) { return WrittenAs(entry, c.query); });
+}
+
+// The control's queries and attribute names come from one table; each runs above in every language the
+// table names for it, so a changed text fails here until its cases follow.
+TEST(MenuVocabularyTest, EveryEntryRunsInTheLanguagesItNames)
+{
+    for (const MenuQuery* entry : kMenuVocabulary) {
+        const std::string label = WideToUtf8(std::wstring_view(entry->text));
+        if (entry->language != MenuQueryLanguage::XPath) {
+            EXPECT_TRUE(HasCase(kXslPatternQueries, std::size(kXslPatternQueries), *entry))
+                << label << " (XSL Patterns)";
+        }
+        if (entry->language != MenuQueryLanguage::XslPatterns) {
+            EXPECT_TRUE(HasCase(kXPathQueries, std::size(kXPathQueries), *entry)) << label << " (XPath)";
+        }
+    }
+}
+
+// The renumbering runs the descendant axis for speed; it must select exactly what the abbreviated form
+// selects, in the same order, from every menu of a nested branch.
+TEST(MenuVocabularyTest, DescendantAxisSelectsWhatTheAbbreviatedFormSelects)
+{
+    const wchar_t* documents[] = {
+        kHeldMenu,
+        L"<MENU ID=\"200000\"><ITEM><MENU ID=\"1\"><ITEM><MENU ID=\"2\"/><VALUE/><MENU ID=\"3\"><ITEM>"
+        L"<MENU ID=\"4\"/></ITEM></MENU></ITEM></MENU></ITEM><MENU ID=\"5\"/><ITEM/><ITEM><GUI_ELEMENT>"
+        L"<ITEM><MENU ID=\"6\"/></ITEM></GUI_ELEMENT><MENU ID=\"7\"/></ITEM></MENU>",
+        L"<MENU ID=\"200000\"><VALUE/></MENU>",
     };
-    RunSystemQueries(cases, std::size(cases), true);
+    for (const wchar_t* text : documents) {
+        CComPtr<IXMLDOMDocument2> document = LoadDocument(text);
+        ASSERT_EQ(S_OK, document->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")));
+        CComPtr<IXMLDOMNodeList> menus;
+        ASSERT_EQ(S_OK, document->selectNodes(CComBSTR(L"//MENU"), &menus));
+        LONG menuCount = 0;
+        menus->get_length(&menuCount);
+        for (LONG m = 0; m < menuCount; ++m) {
+            CComPtr<IXMLDOMNode> start;
+            ASSERT_EQ(S_OK, menus->get_item(m, &start));
+            CComPtr<IXMLDOMNodeList> fast;
+            CComPtr<IXMLDOMNodeList> plain;
+            ASSERT_EQ(S_OK, start->selectNodes(CComBSTR(MenuVocabulary::kMenusBelowItems), &fast));
+            ASSERT_EQ(S_OK, start->selectNodes(CComBSTR(MenuVocabulary::kMenusBelowItemsAbbreviated), &plain));
+            LONG fastCount = -1;
+            LONG plainCount = -2;
+            fast->get_length(&fastCount);
+            plain->get_length(&plainCount);
+            ASSERT_EQ(plainCount, fastCount) << "menu " << m;
+            for (LONG i = 0; i < fastCount; ++i) {
+                CComPtr<IXMLDOMNode> left;
+                CComPtr<IXMLDOMNode> right;
+                fast->get_item(i, &left);
+                plain->get_item(i, &right);
+                EXPECT_TRUE(left.IsEqualObject(right)) << "menu " << m << " node " << i;
+            }
+        }
+    }
 }
 
 TEST(XPathTest, SelectionLanguageSwitchesToXPath)

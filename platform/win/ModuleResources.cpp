@@ -1,4 +1,4 @@
-#include "ModuleResources.h"
+#include "platform/win/ModuleResources.h"
 
 #include <cwctype>
 #include <map>

@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ public:
             if (NameOf(child) == L"TD") {
                 bool hasColumn = false;
                 bool hasRow = false;
-                std::wstring column = OptionalText(child, L"@Column", &hasColumn);
-                std::wstring row = OptionalText(child, L"@Row", &hasRow);
+                std::wstring column = OptionalText(child, MenuVocabulary::kColumn, &hasColumn);
+                std::wstring row = OptionalText(child, MenuVocabulary::kRow, &hasRow);
                 if (hasColumn && hasRow)
                     m_cells[{std::move(column), std::move(row)}].push_back(child);
             }
@@ -101,7 +102,8 @@ private:
 
 }  // namespace
 
-void CLumivexCtrl::StartNewLayoutRow(int* row, int* column, int columnRows[LUMIVEX_LAYOUT_COLUMNS])
+template <class T>
+void CPageLayout<T>::StartNewLayoutRow(int* row, int* column, int columnRows[LUMIVEX_LAYOUT_COLUMNS])
 {
     int highest = *row;
     for (int i = 0; i < LUMIVEX_LAYOUT_COLUMNS; ++i)
@@ -112,14 +114,15 @@ void CLumivexCtrl::StartNewLayoutRow(int* row, int* column, int columnRows[LUMIV
     *column = 1;
 }
 
-void CLumivexCtrl::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multiColumn, bool* sameForWholePage)
+template <class T>
+void CPageLayout<T>::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multiColumn, bool* sameForWholePage)
 {
-    const bool columnBreak = XMLNodeExists(container, CComBSTR(L"//COLUMNBREAK"));
+    const bool columnBreak = XMLNodeExists(container, CComBSTR(MenuVocabulary::kAnyColumnBreak));
     bool inlineImage = false;
     bool inlineImageInItem = false;
     CComPtr<IXMLDOMNodeList> images;
     LONG count = 0;
-    if (SUCCEEDED(container->selectNodes(CComBSTR(L"//IMAGE"), &images)) && images)
+    if (SUCCEEDED(container->selectNodes(CComBSTR(MenuVocabulary::kAllImages), &images)) && images)
         images->get_length(&count);
     for (LONG i = 0; i < count && !inlineImageInItem; ++i) {
         CComPtr<IXMLDOMNode> image;
@@ -127,7 +130,7 @@ void CLumivexCtrl::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multi
         if (FAILED(images->get_item(i, &image)) || !image || FAILED(image->get_parentNode(&parent)) || !parent)
             continue;
         bool found = false;
-        if (OptionalText(parent, L"@qualifier", &found) != L"INLINE")
+        if (OptionalText(parent, MenuVocabulary::kQualifier, &found) != L"INLINE")
             continue;
         inlineImage = true;
         inlineImageInItem = NameOf(parent) == L"ITEM";
@@ -139,7 +142,8 @@ void CLumivexCtrl::EvaluateMultiColumnLayout(IXMLDOMNode* container, bool* multi
     *sameForWholePage = !*multiColumn || columnBreak || inlineImageInItem;
 }
 
-bool CLumivexCtrl::NeedsMultiColumnLayout(IXMLDOMNode* container)
+template <class T>
+bool CPageLayout<T>::NeedsMultiColumnLayout(IXMLDOMNode* container)
 {
     if (container == nullptr)
         return false;
@@ -149,7 +153,8 @@ bool CLumivexCtrl::NeedsMultiColumnLayout(IXMLDOMNode* container)
     return multiColumn;
 }
 
-HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell, bool multiColumn)
+template <class T>
+HRESULT CPageLayout<T>::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell, bool multiColumn)
 {
     RETURN_HR_IF(E_INVALIDARG, child == nullptr);
     RETURN_HR_IF(E_POINTER, span == nullptr || ownCell == nullptr);
@@ -170,7 +175,7 @@ HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell
         return S_OK;
     }
     bool found = false;
-    if (OptionalText(entry, L"@validity", &found) != L"true") {
+    if (OptionalText(entry, MenuVocabulary::kValidity, &found) != L"true") {
         *span = 1;
         *ownCell = false;
         return S_OK;
@@ -180,7 +185,7 @@ HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell
     if (entryName == L"GUI_ELEMENT") {
         CComBSTR guitype;
         bool typed = false;
-        GetOptionalXMLNodeBSTR(&guitype, &typed, entry, CComBSTR(L"@guitype"));
+        GetOptionalXMLNodeBSTR(&guitype, &typed, entry, CComBSTR(MenuVocabulary::kGuiType));
         if (typed && UpperCase(guitype) == L"GROUP") {
             *ownCell = true;
             const HRESULT hr = LayoutGroupIntoTable(entry, span);
@@ -188,8 +193,8 @@ HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell
             bool numeric = false;
             // A width below one column would hide the group or step the grid backwards; such a group
             // keeps its own column count, as one whose width is a word.
-            if (SUCCEEDED(GetOptionalXMLNodeLong(&width, &numeric, entry, CComBSTR(L"@display_width"))) && numeric &&
-                width >= 1)
+            const CComBSTR widthQuery(MenuVocabulary::kDisplayWidth);
+            if (SUCCEEDED(GetOptionalXMLNodeLong(&width, &numeric, entry, widthQuery)) && numeric && width >= 1)
                 *span = static_cast<int>(std::min<LONG>(width, kFullWidthSpan));
             return hr;
         }
@@ -204,7 +209,7 @@ HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell
     }
     if (entryName == L"IMAGE") {
         bool qualified = false;
-        *span = OptionalText(child, L"@qualifier", &qualified) == L"INLINE" ? 1 : kFullWidthSpan;
+        *span = OptionalText(child, MenuVocabulary::kQualifier, &qualified) == L"INLINE" ? 1 : kFullWidthSpan;
         *ownCell = true;
         return S_OK;
     }
@@ -212,7 +217,7 @@ HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell
         *ownCell = true;
         CComBSTR width;
         bool hasWidth = false;
-        GetOptionalXMLNodeBSTR(&width, &hasWidth, entry, CComBSTR(L"@display_width"));
+        GetOptionalXMLNodeBSTR(&width, &hasWidth, entry, CComBSTR(MenuVocabulary::kDisplayWidth));
         *span = hasWidth ? ChartSpan(UpperCase(width)) : 1;
         return S_OK;
     }
@@ -220,7 +225,8 @@ HRESULT CLumivexCtrl::GetLayoutSpan(IXMLDOMNode* child, int* span, bool* ownCell
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::CreateTableCell(IXMLDOMNode* container, bool row, int rowNumber, int column, int span,
+template <class T>
+HRESULT CPageLayout<T>::CreateTableCell(IXMLDOMNode* container, bool row, int rowNumber, int column, int span,
                                       IXMLDOMElement** element)
 {
     RETURN_HR_IF(E_INVALIDARG, container == nullptr);
@@ -242,7 +248,8 @@ HRESULT CLumivexCtrl::CreateTableCell(IXMLDOMNode* container, bool row, int rowN
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
+template <class T>
+HRESULT CPageLayout<T>::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
 {
     RETURN_HR_IF(E_INVALIDARG, container == nullptr);
     RETURN_HR_IF(E_POINTER, columns == nullptr);
@@ -264,8 +271,8 @@ HRESULT CLumivexCtrl::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
         multiColumn = m_layoutMultiColumn ? *m_layoutMultiColumn : NeedsMultiColumnLayout(container);
     }
     struct DepthGuard {
-        CLumivexCtrl& control;
-        explicit DepthGuard(CLumivexCtrl& owner) : control(owner) { ++control.m_layoutDepth; }
+        CPageLayout& control;
+        explicit DepthGuard(CPageLayout& owner) : control(owner) { ++control.m_layoutDepth; }
         ~DepthGuard()
         {
             if (--control.m_layoutDepth == 0)
@@ -326,7 +333,7 @@ HRESULT CLumivexCtrl::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
     for (int rowOfColumn : state.columnRows)
         highestRow = std::max(highestRow, rowOfColumn);
     CellIndex cells(container);
-    const CComBSTR spanQuery(L"@Span");
+    const CComBSTR spanQuery(MenuVocabulary::kSpan);
     for (int r = 1; r <= highestRow; ++r) {
         CComPtr<IXMLDOMElement> tableRow;
         RETURN_HR_IF(E_FAIL, FAILED(CreateTableCell(container, true, r, 0, 0, &tableRow)));
@@ -354,3 +361,5 @@ HRESULT CLumivexCtrl::LayoutGroupIntoTable(IXMLDOMNode* container, int* columns)
     *columns = state.columnsUsed;
     return S_OK;
 }
+
+template class CPageLayout<CLumivexCtrl>;

@@ -7,7 +7,8 @@
 // of the document's ids (instead of three whole-document queries per item). Each shortcut gives the answer
 // the full search would; where it could not (a label path with empty components, an id on several items),
 // the full search runs.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,12 @@
 
 namespace {
 
-constexpr const wchar_t* kWalkPatterns[] = {L"ITEM/MENU", L"ITEM/EDIT_DISPLAY", L"ITEM/GUI_ELEMENT[@guitype='Group']"};
+constexpr const wchar_t* kWalkPatterns[] = {MenuVocabulary::kChildMenus, MenuVocabulary::kChildEditDisplays,
+                                             MenuVocabulary::kChildGroups};
 constexpr const wchar_t* kNeverShownNames[] = {L"Menu_File", L"Menu_Options", L"Menu_Help",
                                                L"OnlineDialog_Device_NodeAddress"};
-constexpr const wchar_t* kRemovalQueries[] = {L"//MENU[@ID=%d]", L"//EDIT_DISPLAY[@ID=%d]", L"//GUI_ELEMENT[@ID=%d]"};
+constexpr const wchar_t* kRemovalQueries[] = {MenuVocabulary::kMenuById, MenuVocabulary::kEditDisplayById,
+                                               MenuVocabulary::kGroupById};
 // The elements of the removal queries, in their order.
 const std::wstring_view kIndexedElements[] = {L"MENU", L"EDIT_DISPLAY", L"GUI_ELEMENT"};
 constexpr unsigned kPageChildLevel = 10;
@@ -159,7 +162,8 @@ bool ReadItemData(HWND tree, HTREEITEM item, LPARAM* data)
 
 // ---- Root menu and the walk -------------------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** root)
+template <class T>
+HRESULT CNavigationTree<T>::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     *root = nullptr;
@@ -173,13 +177,13 @@ HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** r
         const wchar_t* menuName;
     };
     std::vector<Candidate> candidates;
-    switch (GetApplicationId()) {
+    switch (Control().GetApplicationId()) {
     case 0:
     case 13:
-        candidates = {{L"/MENU", nullptr}};
+        candidates = {{MenuVocabulary::kTopMenu, nullptr}};
         break;
     case 1:
-        candidates = {{L"/MENU/ITEM/MENU[1]", nullptr}};
+        candidates = {{MenuVocabulary::kFirstSubMenu, nullptr}};
         break;
     case 5:
         candidates = {{nullptr, L"__enh__diagnosis__"}, {nullptr, L"Menu_Q_Options"}, {nullptr, L"Menu_Options"}};
@@ -188,8 +192,8 @@ HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** r
         candidates = {{nullptr, L"__enh__process_values__"}, {nullptr, L"Menu_Q_View"}, {nullptr, L"Menu_View"}};
         break;
     case 10:
-        SetDialogType(VQFDT_DLG_OFFLINE);
-        candidates = {{L"/MENU/ITEM/MENU[@name='Offline']", nullptr}, {nullptr, L"Menu_Options"}};
+        Control().SetDialogType(VQFDT_DLG_OFFLINE);
+        candidates = {{MenuVocabulary::kOfflineMenu, nullptr}, {nullptr, L"Menu_Options"}};
         break;
     case 12:
         candidates = {{nullptr, L"__enh__device__"}, {nullptr, L"Menu_Q_Device"}, {nullptr, L"Menu_Device"}};
@@ -197,7 +201,7 @@ HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** r
     default:
         break;
     }
-    candidates.push_back({L"/MENU/ITEM/MENU[@name='Online']", nullptr});
+    candidates.push_back({MenuVocabulary::kOnlineMenu, nullptr});
 
     std::vector<std::wstring> names;
     for (const Candidate& candidate : candidates) {
@@ -223,7 +227,8 @@ HRESULT CLumivexCtrl::SelectRootMenu(IXMLDOMDocument2* document, IXMLDOMNode** r
     return E_POINTER;
 }
 
-HRESULT CLumivexCtrl::InitTreeFromDocument(IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::InitTreeFromDocument(IXMLDOMDocument2* document)
 {
     CComPtr<IXMLDOMNode> root;
     RETURN_IF_FAILED(SelectRootMenu(document, &root));
@@ -240,26 +245,27 @@ HRESULT CLumivexCtrl::InitTreeFromDocument(IXMLDOMDocument2* document)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* previousId, unsigned level)
+template <class T>
+HRESULT CNavigationTree<T>::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* previousId, unsigned level)
 {
     RETURN_HR_IF(E_INVALIDARG, node == nullptr || previousId == nullptr);
     CComBSTR validity;
     bool hasValidity = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, node, CComBSTR(L"@validity")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, node, CComBSTR(MenuVocabulary::kValidity)));
     if (hasValidity && validity == L"false")
         return S_FALSE;
 
     CComVariant id;
-    RETURN_IF_FAILED(GetXMLNodeValue(node, CComBSTR(L"@ID"), &id, VT_UI4));
+    RETURN_IF_FAILED(GetXMLNodeValue(node, CComBSTR(MenuVocabulary::kId), &id, VT_UI4));
     CComBSTR label;
-    RETURN_IF_FAILED(GetXMLNodeBSTR(&label, node, CComBSTR(L"@label")));
+    RETURN_IF_FAILED(GetXMLNodeBSTR(&label, node, CComBSTR(MenuVocabulary::kLabel)));
     CComBSTR name;
-    RETURN_IF_FAILED(GetXMLNodeBSTR(&name, node, CComBSTR(L"@name")));
+    RETURN_IF_FAILED(GetXMLNodeBSTR(&name, node, CComBSTR(MenuVocabulary::kName)));
     if (IsNeverShown(name))
         return S_OK;
     CComBSTR guiType;
     bool hasGuiType = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &hasGuiType, node, CComBSTR(L"@guitype")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &hasGuiType, node, CComBSTR(MenuVocabulary::kGuiType)));
     const std::wstring_view kind = hasGuiType && guiType ? std::wstring_view(guiType) : std::wstring_view(L"none");
 
     unsigned newLevel = 0;
@@ -272,7 +278,7 @@ HRESULT CLumivexCtrl::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* prev
     unsigned childLevel = newLevel;
     if (newLevel != 1) {
         const std::wstring labelText = WithoutAmpersands(label);
-        HWND tree = m_hWndTree;
+        HWND tree = Control().TreeWindow();
         HTREEITEM after = TVI_FIRST;
         if (*previousId != 0 && NextItem(tree, nullptr, TVGN_ROOT) != nullptr)
             after = FindInsertPositionForGroup(tree, *previousId);
@@ -291,7 +297,8 @@ HRESULT CLumivexCtrl::BuildSubTreeNode(IXMLDOMNode* node, BSTR path, ULONG* prev
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR pattern, unsigned level)
+template <class T>
+HRESULT CNavigationTree<T>::BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR pattern, unsigned level)
 {
     RETURN_HR_IF(E_INVALIDARG, node == nullptr);
     CComPtr<IXMLDOMNodeList> children;
@@ -310,7 +317,8 @@ HRESULT CLumivexCtrl::BuildSubTreeNodes(IXMLDOMNode* node, BSTR path, BSTR patte
 
 // ---- Walk shortcuts -----------------------------------------------------------------------------------------
 
-struct CLumivexCtrl::STreeBuildState {
+template <class T>
+struct CNavigationTree<T>::STreeBuildState {
     // Label path given to children -> the item that path reached, and the text that still leads from that
     // item to the children's parent level ("\\" when the path ends in an empty component).
     std::unordered_map<std::wstring, std::pair<HTREEITEM, std::wstring>> pathItems;
@@ -338,10 +346,11 @@ struct CLumivexCtrl::STreeBuildState {
     }
 };
 
-void CLumivexCtrl::StartTreeBuild()
+template <class T>
+void CNavigationTree<T>::StartTreeBuild()
 {
     m_pTreeBuildState = std::make_shared<STreeBuildState>();
-    HWND tree = m_hWndTree;
+    HWND tree = Control().TreeWindow();
     if (tree == nullptr)
         return;
     // A build merges into the items a former build left, so their ids count from the start.
@@ -362,7 +371,8 @@ void CLumivexCtrl::StartTreeBuild()
     m_pTreeBuildState->building = true;
 }
 
-HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path, const std::wstring& label,
+template <class T>
+HTREEITEM CNavigationTree<T>::InsertTreeItemOnPath(HWND tree, const std::wstring& path, const std::wstring& label,
                                              LPARAM data, HTREEITEM after)
 {
     STreeBuildState* state = m_pTreeBuildState && m_pTreeBuildState->building ? m_pTreeBuildState.get() : nullptr;
@@ -374,13 +384,13 @@ HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path
     }
     HTREEITEM item = nullptr;
     if (path.empty()) {
-        item = InsertTreeItem(tree, nullptr, label.c_str(), data, after);
+        item = Control().InsertTreeItem(tree, nullptr, label.c_str(), data, after);
     } else if (reached) {
         // The path up to here resolves to the item kept for it; the rest starts below that item.
         const std::wstring rest = reached->second + label;
-        item = InsertTreeItem(tree, reached->first, rest.c_str(), data, after);
+        item = Control().InsertTreeItem(tree, reached->first, rest.c_str(), data, after);
     } else {
-        item = InsertTreeItem(tree, nullptr, (path + label).c_str(), data, after);
+        item = Control().InsertTreeItem(tree, nullptr, (path + label).c_str(), data, after);
     }
     if (state && item) {
         state->IndexItem(item, data);
@@ -393,7 +403,8 @@ HTREEITEM CLumivexCtrl::InsertTreeItemOnPath(HWND tree, const std::wstring& path
     return item;
 }
 
-HTREEITEM CLumivexCtrl::FindInsertPositionForGroup(HWND tree, ULONG groupId)
+template <class T>
+HTREEITEM CNavigationTree<T>::FindInsertPositionForGroup(HWND tree, ULONG groupId)
 {
     HTREEITEM root = NextItem(tree, nullptr, TVGN_ROOT);
     if (m_pTreeBuildState && m_pTreeBuildState->building) {
@@ -422,9 +433,10 @@ HTREEITEM CLumivexCtrl::FindInsertPositionForGroup(HWND tree, ULONG groupId)
 
 // ---- Removal pass -----------------------------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document)
 {
-    HWND tree = m_hWndTree;
+    HWND tree = Control().TreeWindow();
     HTREEITEM root = tree ? NextItem(tree, nullptr, TVGN_ROOT) : nullptr;
     if (root == nullptr)
         return S_OK;
@@ -434,7 +446,8 @@ HRESULT CLumivexCtrl::RemoveAllInvalidTreeNodes(IXMLDOMDocument2* document)
     return hr;
 }
 
-HRESULT CLumivexCtrl::IndexDocumentIds(IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::IndexDocumentIds(IXMLDOMDocument2* document)
 {
     RETURN_HR_IF(E_INVALIDARG, document == nullptr);
     auto state = std::make_shared<STreeBuildState>();
@@ -456,7 +469,8 @@ HRESULT CLumivexCtrl::IndexDocumentIds(IXMLDOMDocument2* document)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM data, IXMLDOMNode** node)
+template <class T>
+HRESULT CNavigationTree<T>::FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM data, IXMLDOMNode** node)
 {
     *node = nullptr;
     // The queries write the item data as a signed 32-bit number.
@@ -481,7 +495,8 @@ HRESULT CLumivexCtrl::FindNodeForTreeItem(IXMLDOMDocument2* document, LPARAM dat
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMDocument2* document)
+template <class T>
+HRESULT CNavigationTree<T>::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMDocument2* document)
 {
     RETURN_HR_IF(E_INVALIDARG, document == nullptr);
     // The item and its following siblings: each is visited (with its children first) in order, and then
@@ -508,7 +523,8 @@ HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMD
         if (visited->node) {
             CComBSTR validity;
             bool hasValidity = false;
-            valid = SUCCEEDED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, visited->node, CComBSTR(L"@validity"))) &&
+            valid = SUCCEEDED(GetOptionalXMLNodeBSTR(&validity, &hasValidity, visited->node,
+                                                     CComBSTR(MenuVocabulary::kValidity))) &&
                     hasValidity && !(validity == L"false");
         }
         if (!valid) {
@@ -516,10 +532,10 @@ HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMD
             continue;
         }
         CComBSTR label;
-        RETURN_IF_FAILED(GetXMLNodeBSTR(&label, visited->node, CComBSTR(L"@label")));
+        RETURN_IF_FAILED(GetXMLNodeBSTR(&label, visited->node, CComBSTR(MenuVocabulary::kLabel)));
         const std::wstring text = WithoutAmpersands(label);
         HTREEITEM parent = NextItem(tree, visited->item, TVGN_PARENT);
-        HTREEITEM sameText = FindTreeItem(tree, parent, text.c_str());
+        HTREEITEM sameText = Control().FindTreeItem(tree, parent, text.c_str());
         if (sameText != nullptr && sameText != visited->item) {
             // The earlier item with the same label wins.
             ::SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(visited->item));
@@ -536,12 +552,13 @@ HRESULT CLumivexCtrl::RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMD
 
 // ---- Lookups ----------------------------------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found)
+template <class T>
+HRESULT CNavigationTree<T>::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found)
 {
     RETURN_HR_IF(E_INVALIDARG, start == nullptr || found == nullptr);
     *found = nullptr;
     ULONG ownId = 0;
-    RETURN_IF_FAILED(GetXMLNodeULong(&ownId, start, CComBSTR(L"./@ID")));
+    RETURN_IF_FAILED(GetXMLNodeULong(&ownId, start, CComBSTR(MenuVocabulary::kOwnId)));
     if (ownId == id) {
         start->AddRef();
         *found = start;
@@ -562,7 +579,8 @@ HRESULT CLumivexCtrl::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** f
     return E_FAIL;
 }
 
-HTREEITEM CLumivexCtrl::FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG id)
+template <class T>
+HTREEITEM CNavigationTree<T>::FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG id)
 {
     if (tree == nullptr || start == nullptr)
         return nullptr;
@@ -583,9 +601,10 @@ HTREEITEM CLumivexCtrl::FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG i
     return nullptr;
 }
 
-void CLumivexCtrl::NavigateTo(ULONG id)
+template <class T>
+void CNavigationTree<T>::NavigateTo(ULONG id)
 {
-    HWND tree = m_hWndTree;
+    HWND tree = Control().TreeWindow();
     HTREEITEM root = tree ? NextItem(tree, nullptr, TVGN_ROOT) : nullptr;
     if (root == nullptr)
         return;
@@ -601,34 +620,39 @@ void CLumivexCtrl::NavigateTo(ULONG id)
 
 // ---- Selection ----------------------------------------------------------------------------------------------
 
-LRESULT CLumivexCtrl::OnTreeTab(int controlId, LPNMHDR header, BOOL& handled)
+template <class T>
+LRESULT CNavigationTree<T>::TreeSelectionChanged(int controlId, LPNMHDR header, BOOL& handled)
 {
     // The toolkit's map must not run its own selection handler behind this one.
     handled = TRUE;
     if (m_bShowingPage)
         return 0;
     m_bShowingPage = true;
-    m_bPreEditDone = false;
-    m_bReadDevice = true;
-    m_hWndSavedFocus = ::GetFocus();
+    Control().SetPreEditDone(false);
+    Control().SetReadDevice(true);
+    Control().SaveFocus();
 
     BOOL shown = FALSE;
-    const bool viewReady = ToolkitTreeSelection(*this, controlId, header, shown);
+    const bool viewReady = ToolkitTreeSelection(Control(), controlId, header, shown);
     // Until the view is ready the selection waits, and it is shown then. A selection that shows no new page
     // (the shown group again, the posted move to an intermediate item's child, no group at all) ends here,
     // unless a DTM operation is pending: the end of the busy state clears the flag then.
-    if (viewReady && !shown && !IsOperationPending())
+    if (viewReady && !shown && !Control().IsOperationPending())
         m_bShowingPage = false;
     return 0;
 }
 
-bool CLumivexCtrl::RunTreeSelectionHandler()
+template <class T>
+bool CNavigationTree<T>::RunTreeSelectionHandler()
 {
     NMHDR header{};
-    header.hwndFrom = m_hWndTree;
-    header.idFrom = GetTreeId();
+    header.hwndFrom = Control().TreeWindow();
+    header.idFrom = Control().GetTreeId();
     header.code = TVN_SELCHANGEDW;
     BOOL shown = FALSE;
-    const bool viewReady = ToolkitTreeSelection(*this, static_cast<int>(header.idFrom), m_hWndTree ? &header : nullptr, shown);
+    const bool viewReady = ToolkitTreeSelection(Control(), static_cast<int>(header.idFrom),
+                                                Control().TreeWindow() ? &header : nullptr, shown);
     return viewReady && shown;
 }
+
+template class CNavigationTree<CLumivexCtrl>;

@@ -2,7 +2,8 @@
 
 #include "FDT_Toolkit/values/XMLDocumentText.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 #include "platform/com/Locale.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinUser.h"
@@ -34,11 +35,12 @@ bool ValueRangeValuesEqual(const VARIANT& left, const VARIANT& right)
     return VarCmp(&left, &right, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
-HRESULT CLumivexCtrl::LoadHeldDocument(BSTR text)
+template <class T>
+HRESULT CDocumentIntake<T>::LoadHeldDocument(BSTR text)
 {
     CComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    RETURN_IF_FAILED(LoadXMLDocument(text, &document, &loaded, true));
+    RETURN_IF_FAILED(Control().LoadXMLDocument(text, &document, &loaded, true));
     // The loader answers a text that is not well-formed or not valid with success and loaded false;
     // the caller must learn that the text was refused.
     RETURN_HR_IF(E_FAIL, !loaded);
@@ -47,17 +49,19 @@ HRESULT CLumivexCtrl::LoadHeldDocument(BSTR text)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::ReadHeldDocumentText(BSTR* text)
+template <class T>
+HRESULT CDocumentIntake<T>::ReadHeldDocumentText(BSTR* text)
 {
     RETURN_HR_IF(E_POINTER, !m_spMenuDocument);
     return m_spMenuDocument->get_xml(text);
 }
 
-HRESULT CLumivexCtrl::SetDisplay(BSTR text)
+template <class T>
+HRESULT CDocumentIntake<T>::HoldDisplayDocument(BSTR text)
 {
     m_bstrMenuDocument.Empty();
     m_spMenuDocument.Release();
-    m_hTreeRoot = nullptr;
+    Control().m_hTreeRoot = nullptr;
 
     RETURN_IF_FAILED(LoadHeldDocument(text));
 
@@ -69,21 +73,22 @@ HRESULT CLumivexCtrl::SetDisplay(BSTR text)
     m_bstrMenuDocument.Empty();
     ReadHeldDocumentText(&m_bstrMenuDocument);
 
-    if (GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
-        ShowPageOnly();
-        DisplayOptions();
+    if (Control().GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
+        Control().ShowPageOnly();
+        Control().DisplayOptions();
     }
-    if (IsBrowserAttached()) {
-        m_hWndSavedFocus = GetFocus();
-        RunTreeSelectionHandler();
+    if (Control().IsBrowserAttached()) {
+        Control().SaveFocus();
+        Control().RunTreeSelectionHandler();
     }
     return hr;
 }
 
-HRESULT CLumivexCtrl::SetNewDocument(BSTR text)
+template <class T>
+HRESULT CDocumentIntake<T>::SetNewDocument(BSTR text)
 {
     m_spMenuDocument.Release();
-    m_hTreeRoot = nullptr;
+    Control().m_hTreeRoot = nullptr;
 
     RETURN_IF_FAILED(LoadHeldDocument(text));
 
@@ -92,17 +97,18 @@ HRESULT CLumivexCtrl::SetNewDocument(BSTR text)
     CComBSTR newText;
     ReadHeldDocumentText(&newText);
 
-    if (SameText(newText, m_bstrMenuDocument) && !m_bForceRedisplay && ValueRangesUnchanged())
+    if (SameText(newText, m_bstrMenuDocument) && !Control().ForcesRedisplay() && ValueRangesUnchanged())
         return S_FALSE;
 
     m_bstrPreviousDocument = std::move(m_bstrMenuDocument);
     m_bstrMenuDocument = std::move(newText);
-    if (!m_bKeepTree)
-        BuildTree(m_hWndTree);
+    if (!Control().KeepsTree())
+        BuildTree(Control().TreeWindow());
     return hr;
 }
 
-HRESULT CLumivexCtrl::MarkOfflineMenus()
+template <class T>
+HRESULT CDocumentIntake<T>::MarkOfflineMenus()
 {
     if (!m_spMenuDocument)
         return S_OK;
@@ -111,22 +117,21 @@ HRESULT CLumivexCtrl::MarkOfflineMenus()
 
     CComPtr<IXMLDOMNode> offline;
     CComBSTR offlineQuery;
-    RETURN_IF_FAILED(FormatFdtBSTR(&offlineQuery, L"//MENU[@ID = %u]", LUMIVEX_MENU_ID_OFFLINE));
+    RETURN_IF_FAILED(FormatFdtBSTR(&offlineQuery, MenuVocabulary::kOfflineBranch, LUMIVEX_MENU_ID_OFFLINE));
     document->selectSingleNode(offlineQuery, &offline);
     if (!offline)
         return S_OK;
 
-    // Every MENU below an ITEM of the branch, in document order. Written with the descendant axis rather
-    // than "ITEM//MENU": the abbreviated form collects every node below each ITEM and merges those sets
-    // with a duplicate check, which grows with the square of the branch's size.
+    // Every MENU below an ITEM of the branch, in document order (see MenuVocabulary.h for the axis).
     CComPtr<IXMLDOMNodeList> menus;
-    RETURN_IF_FAILED(offline->selectNodes(CComBSTR(L"ITEM/descendant::MENU"), &menus));
-    RETURN_HR_IF(S_OK, !menus);
+    RETURN_IF_FAILED(offline->selectNodes(CComBSTR(MenuVocabulary::kMenusBelowItems), &menus));
+    if (!menus)
+        return S_OK;
     LONG count = 0;
     RETURN_IF_FAILED(menus->get_length(&count));
 
-    const CComBSTR idQuery(L"@ID");
-    const CComBSTR accessQuery(L"@access");
+    const CComBSTR idQuery(MenuVocabulary::kId);
+    const CComBSTR accessQuery(MenuVocabulary::kAccess);
     const CComBSTR accessName(L"access");
     const CComVariant offlineAccess(L"offline");
     HRESULT hr = S_OK;
@@ -147,20 +152,21 @@ HRESULT CLumivexCtrl::MarkOfflineMenus()
     return hr;
 }
 
-bool CLumivexCtrl::ValueRangesUnchanged()
+template <class T>
+bool CDocumentIntake<T>::ValueRangesUnchanged()
 {
-    if (GetDialogType() != VQFDT_DLG_OFFLINE)
+    if (Control().GetDialogType() != VQFDT_DLG_OFFLINE)
         return true;
     CComPtr<IvqFdtEddServices> services;
     // Without the DTM's services no new ranges can be read, so none can be known to have changed.
-    if (FAILED(GetEddServices(&services)))
+    if (FAILED(Control().GetEddServices(&services)))
         return true;
-    for (const auto& [parameterId, stored] : m_mapValueRanges) {
+    for (const auto& [parameterId, stored] : Control().ValueRanges()) {
         CComVariant value;
         CComVariant minimum;
         CComVariant maximum;
         CComVariant defaultValue;
-        services->GetValueRange(m_bstrInvokeId, CComVariant(parameterId), &value, &minimum, &maximum,
+        services->GetValueRange(Control().m_bstrInvokeId, CComVariant(parameterId), &value, &minimum, &maximum,
                                 &defaultValue);
         if (!ValueRangeValuesEqual(minimum, stored.minimum) || !ValueRangeValuesEqual(maximum, stored.maximum) ||
             !ValueRangeValuesEqual(defaultValue, stored.defaultValue))
@@ -169,18 +175,19 @@ bool CLumivexCtrl::ValueRangesUnchanged()
     return true;
 }
 
-bool CLumivexCtrl::NodeIsDifferent(IXMLDOMNode* node)
+template <class T>
+bool CDocumentIntake<T>::NodeIsDifferent(IXMLDOMNode* node)
 {
     if (node == nullptr)
         return false;
     CComPtr<IXMLDOMDocument2> previous;
-    if (FAILED(LoadDocumentText(m_bstrPreviousDocument, &previous)))
+    if (FAILED(Control().LoadDocumentText(m_bstrPreviousDocument, &previous)))
         return false;
     CComPtr<IXMLDOMNode> oldNode;
     previous->selectSingleNode(m_bstrShownNodePath, &oldNode);
 
     CComBSTR stylesheet;
-    if (FAILED(GetHTMLResourceText(LUMIVEX_RESOURCE_VALUE_FREE_COPY, &stylesheet, ResourceModule())))
+    if (FAILED(GetHTMLResourceText(LUMIVEX_RESOURCE_VALUE_FREE_COPY, &stylesheet, Control().ResourceModule())))
         return false;
     if (!oldNode)
         return false;
@@ -197,15 +204,16 @@ bool CLumivexCtrl::NodeIsDifferent(IXMLDOMNode* node)
     return !SameText(oldValueFree, newValueFree);
 }
 
-void CLumivexCtrl::BuildTree(HWND tree)
+template <class T>
+void CDocumentIntake<T>::BuildTree(HWND tree)
 {
     if (!m_spMenuDocument)
         return;
-    InitTreeFromDocument(m_spMenuDocument);
-    m_hTreeRoot = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    Control().InitTreeFromDocument(m_spMenuDocument);
+    Control().m_hTreeRoot = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
 
     if (m_bstrShownNodePath.IsEmpty()) {
-        ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(m_hTreeRoot));
+        ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(Control().m_hTreeRoot));
         return;
     }
     CComPtr<IXMLDOMNode> node;
@@ -213,25 +221,27 @@ void CLumivexCtrl::BuildTree(HWND tree)
     if (!node)
         return;
     ULONG groupId = 0;
-    if (FAILED(GetXMLNodeULong(&groupId, node, CComBSTR(L"@ID"))))
+    if (FAILED(GetXMLNodeULong(&groupId, node, CComBSTR(MenuVocabulary::kId))))
         return;
-    m_hWndSavedFocus = GetFocus();
+    Control().SaveFocus();
 
-    const bool menuDisplay = GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY;
-    if (!menuDisplay && RunTreeSelectionHandler())
+    const bool menuDisplay = Control().GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY;
+    if (!menuDisplay && Control().RunTreeSelectionHandler())
         return;
 
-    if (NodeIsDifferent(node) || m_bForceRedisplay || GetDialogType() == VQFDT_DLG_OFFLINE) {
-        if (menuDisplay && RunTreeSelectionHandler())
+    if (NodeIsDifferent(node) || Control().ForcesRedisplay() || Control().GetDialogType() == VQFDT_DLG_OFFLINE) {
+        if (menuDisplay && Control().RunTreeSelectionHandler())
             return;
-        m_bForceRedisplay = false;
-        m_bPreEditDone = false;
-        m_bReadDevice = !m_bValuesShownPosted;
-        StopDisplayGroup(groupId);
-        DisplayNewGroup(groupId);
+        Control().SetForceRedisplay(false);
+        Control().SetPreEditDone(false);
+        Control().SetReadDevice(!Control().ValuesShownPosted());
+        Control().StopDisplayGroup(groupId);
+        Control().DisplayNewGroup(groupId);
     } else {
-        DisplayDocumentValues(node, groupId, true);
-        RegisterDynamicVariables(node);
+        Control().DisplayDocumentValues(node, groupId, true);
+        Control().RegisterDynamicVariables(node);
     }
-    m_bValuesShownPosted = false;
+    Control().SetValuesShownPosted(false);
 }
+
+template class CDocumentIntake<CLumivexCtrl>;

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "MsHtml.h"
+#include "TaskMemory.h"
 
 void* CoTaskMemAlloc(size_t size) { return std::malloc(size == 0 ? 1 : size); }
 

@@ -1,6 +1,7 @@
 // The group display pipeline: a menu of the held document becomes the page the user works with, and the
 // shown page is left again.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
@@ -16,87 +17,84 @@ constexpr const wchar_t* kMenuDisplayPage = L"Page";
 
 }  // namespace
 
-HRESULT CLumivexCtrl::DisplayNewGroup(ULONG groupId)
+template <class T>
+HRESULT CGroupDisplay<T>::DisplayNewGroup(ULONG groupId)
 {
     // Every way out before the page is built lets the next tree selection through again; the holds of
     // the tree (view not ready, an operation pending) are decided before this is called.
     struct ShowingPageReset {
-        bool* flag;
+        T& control;
         bool armed = true;
         ~ShowingPageReset()
         {
             if (armed)
-                *flag = false;
+                control.SetShowingPage(false);
         }
-    } resetOnEarlyReturn{&m_bShowingPage};
+    } resetOnEarlyReturn{Control()};
 
-    RETURN_HR_IF(E_NOINTERFACE, !m_spMenuDocument);
+    RETURN_HR_IF(E_NOINTERFACE, !Control().MenuDocument());
     CComPtr<IXMLDOMNode> top;
-    RETURN_IF_FAILED(m_spMenuDocument->selectSingleNode(CComBSTR(L"/MENU"), &top));
+    RETURN_IF_FAILED(Control().MenuDocument()->selectSingleNode(CComBSTR(MenuVocabulary::kTopMenu), &top));
     if (!top)
-        RETURN_IF_FAILED(m_spMenuDocument->selectSingleNode(CComBSTR(L"/EDIT_DISPLAY"), &top));
+        RETURN_IF_FAILED(Control().MenuDocument()->selectSingleNode(CComBSTR(MenuVocabulary::kTopEditDisplay), &top));
     RETURN_HR_IF(E_POINTER, !top);
 
     CComPtr<IXMLDOMNode> node;
-    if (FAILED(FindNodeByID(top, groupId, &node)) || !node)
+    if (FAILED(Control().FindNodeByID(top, groupId, &node)) || !node)
         return S_FALSE;
     ULONG shownId = groupId;
     CComPtr<IXMLDOMNode> subMenu;
     const bool replaced = CheckForMenuDisplay(node, &shownId, &subMenu) == S_OK && subMenu;
 
-    m_mapValueRanges.clear();
+    Control().ClearValueRanges();
     const LONG previousGroup = ShownGroupId();
-    m_bstrShownNodePath.Empty();
+    Control().SetShownNodePath(nullptr);
 
-    if (previousGroup != static_cast<LONG>(groupId) && previousGroup != static_cast<LONG>(shownId) &&
-        m_nMethodTimer != 0) {
-        if (HWND dialog = m_hWnd)
-            ::KillTimer(dialog, m_nMethodTimer);
-        m_nMethodTimer = 0;
-        m_nMethodRepeats = 0;
-        m_nMethodItemId = 0;
-        m_nMethodRequester = 0;
-    }
+    if (previousGroup != static_cast<LONG>(groupId) && previousGroup != static_cast<LONG>(shownId))
+        Control().EndTimedMethodCall(Control().m_hWnd);
 
     IXMLDOMNode* shownNode = replaced ? static_cast<IXMLDOMNode*>(subMenu) : static_cast<IXMLDOMNode*>(node);
     SetShownGroupId(static_cast<LONG>(replaced ? shownId : groupId));
-    GetXMLNodeXPath(shownNode, &m_bstrShownNodePath);
+    CComBSTR shownPath;
+    GetXMLNodeXPath(shownNode, &shownPath);
+    Control().SetShownNodePath(shownPath);
     CComPtr<IXMLDOMNode> page;
-    const HRESULT prepared = PrepareMenuNodeForDisplay(shownNode, &page);
+    const HRESULT prepared = Control().PrepareMenuNodeForDisplay(shownNode, &page);
 
     // A page that could not be made or shown leaves the old body as it was: nothing binds to it.
-    if (FAILED(prepared) || !page || FAILED(InitHtmlViewFromNode(page))) {
+    if (FAILED(prepared) || !page || FAILED(Control().InitHtmlViewFromNode(page))) {
         SetShownGroupId(-1);
-        m_bstrShownNodePath.Empty();
+        Control().SetShownNodePath(nullptr);
         return S_FALSE;
     }
-    InitParMapFromNode(page);
-    InitializeGroupControls(page);
+    Control().InitParMapFromNode(page);
+    Control().InitializeGroupControls(page);
 
     // From here on the Parts' own holds apply: a failing action or update keeps the flag set.
     resetOnEarlyReturn.armed = false;
-    if (NodeHasAction(page, CComBSTR(L"@PRE_EDIT_ACTIONS")) && !m_bPreEditDone) {
-        RETURN_IF_FAILED(ExecuteAction(static_cast<ULONG>(ShownGroupId()), LUMIVEX_ACTION_PRE_EDIT));
+    if (Control().NodeHasAction(page, CComBSTR(MenuVocabulary::kPreEditActions)) && !m_bPreEditDone) {
+        RETURN_IF_FAILED(Control().ExecuteAction(static_cast<ULONG>(ShownGroupId()), LUMIVEX_ACTION_PRE_EDIT));
         m_bPreEditDone = true;
     }
-    RETURN_IF_FAILED(UpdateDisplayParameter(page, true));
+    RETURN_IF_FAILED(Control().UpdateDisplayParameter(page, true));
     if (!m_bPreEditDone)
-        DisplayDocumentValues(page, groupId, false);
-    EnableParamDisplays(AreDisplaysEnabled() ? TRUE : FALSE);
-    if (!IsOperationPending())
-        m_bShowingPage = false;
-    RemarkCachedEdits();
-    CallDeviceTextsOnBrowserControls();
-    if (m_hWndSavedFocus)
-        ::SetFocus(m_hWndSavedFocus);
+        Control().DisplayDocumentValues(page, groupId, false);
+    Control().EnableParamDisplays(Control().AreDisplaysEnabled() ? TRUE : FALSE);
+    if (!Control().IsOperationPending())
+        Control().SetShowingPage(false);
+    Control().RemarkCachedEdits();
+    Control().CallDeviceTextsOnBrowserControls();
+    if (Control().SavedFocus())
+        ::SetFocus(Control().SavedFocus());
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::StopDisplayGroup(ULONG groupId)
+template <class T>
+HRESULT CGroupDisplay<T>::StopDisplayGroup(ULONG groupId)
 {
-    RETURN_HR_IF(E_NOINTERFACE, !m_spHTMLDocument);
+    RETURN_HR_IF(E_NOINTERFACE, !Control().PageDocument());
     CComPtr<IHTMLElementCollection> all;
-    m_spHTMLDocument->get_all(&all);
+    Control().PageDocument()->get_all(&all);
     if (!all)
         return S_OK;
     CComPtr<IDispatch> objectsDispatch;
@@ -106,14 +104,14 @@ HRESULT CLumivexCtrl::StopDisplayGroup(ULONG groupId)
         return S_OK;
 
     CComPtr<IXMLDOMNode> groupNode;
-    if (FAILED(FindNodeByID(TreeRootNode(), groupId, &groupNode)) || !groupNode) {
+    if (FAILED(Control().FindNodeByID(Control().TreeRootNode(), groupId, &groupNode)) || !groupNode) {
         groupNode = nullptr;
         CComPtr<IXMLDOMDocument2> previous;
-        RETURN_IF_FAILED(LoadDocumentText(m_bstrPreviousDocument, &previous));
+        RETURN_IF_FAILED(Control().LoadDocumentText(Control().PreviousDocumentText(), &previous));
         CComPtr<IXMLDOMNode> previousTop;
-        RETURN_IF_FAILED(previous->selectSingleNode(CComBSTR(L"/MENU"), &previousTop));
+        RETURN_IF_FAILED(previous->selectSingleNode(CComBSTR(MenuVocabulary::kTopMenu), &previousTop));
         RETURN_HR_IF(E_FAIL, !previousTop);
-        RETURN_IF_FAILED(FindNodeByID(previousTop, groupId, &groupNode));
+        RETURN_IF_FAILED(Control().FindNodeByID(previousTop, groupId, &groupNode));
         RETURN_HR_IF(E_FAIL, !groupNode);
     }
 
@@ -126,10 +124,11 @@ HRESULT CLumivexCtrl::StopDisplayGroup(ULONG groupId)
         if (element)
             StopDisplayGroupObject(element, groupNode);
     }
-    return StopDynamicUpdate();
+    return Control().StopDynamicUpdate();
 }
 
-HRESULT CLumivexCtrl::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMNode* groupNode)
+template <class T>
+HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMNode* groupNode)
 {
     RETURN_HR_IF(E_POINTER, element == nullptr || groupNode == nullptr);
     CComBSTR idText;
@@ -140,11 +139,12 @@ HRESULT CLumivexCtrl::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMNode*
     VARIANT_BOOL done = VARIANT_FALSE;
     CComQIPtr<IvqFDTDisplayObject> display(element);
     if (display) {
-        IXMLDOMNode* root = TreeRootNode() ? TreeRootNode() : groupNode;
+        IXMLDOMNode* root = Control().TreeRootNode() ? Control().TreeRootNode() : groupNode;
         const struct {
             const wchar_t* owner;
             const wchar_t* members;
-        } kinds[] = {{L"//GRAPH[@ID=%d]", L"./MEMBER/WAVEFORM"}, {L"//CHART[@ID=%d]", L"./MEMBER/SOURCE"}};
+        } kinds[] = {{MenuVocabulary::kGraphById, MenuVocabulary::kGraphMembers},
+                     {MenuVocabulary::kChartById, MenuVocabulary::kChartMembers}};
         for (const auto& kind : kinds) {
             CComBSTR query;
             RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, static_cast<int>(itemId)));
@@ -157,9 +157,9 @@ HRESULT CLumivexCtrl::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMNode*
             CComPtr<IXMLDOMNode> member;
             while (members && members->nextNode(&member) == S_OK && member) {
                 ULONG memberId = 0;
-                if (XMLNodeExists(member, CComBSTR(L"@EXIT_ACTIONS")) &&
-                    SUCCEEDED(GetXMLNodeULong(&memberId, member, CComBSTR(L"@ID"))))
-                    RETURN_IF_FAILED(ExecuteAction(memberId, LUMIVEX_ACTION_EXIT));
+                if (XMLNodeExists(member, CComBSTR(MenuVocabulary::kExitActions)) &&
+                    SUCCEEDED(GetXMLNodeULong(&memberId, member, CComBSTR(MenuVocabulary::kId))))
+                    RETURN_IF_FAILED(Control().ExecuteAction(memberId, LUMIVEX_ACTION_EXIT));
                 member = nullptr;
             }
             break;
@@ -175,18 +175,19 @@ HRESULT CLumivexCtrl::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMNode*
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXMLDOMNode** shown)
+template <class T>
+HRESULT CGroupDisplay<T>::CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXMLDOMNode** shown)
 {
     RETURN_HR_IF(E_INVALIDARG, node == nullptr || id == nullptr || shown == nullptr);
-    if (GetApplicationId() != LUMIVEX_FUNCTION_MENU_DISPLAY)
+    if (Control().GetApplicationId() != LUMIVEX_FUNCTION_MENU_DISPLAY)
         return S_FALSE;
     CComBSTR guiType;
     bool found = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &found, node, CComBSTR(L"@guitype")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&guiType, &found, node, CComBSTR(MenuVocabulary::kGuiType)));
     if (found && guiType == kMenuDisplayPage)
         return S_FALSE;
     CComPtr<IXMLDOMNodeList> subMenus;
-    RETURN_IF_FAILED(node->selectNodes(CComBSTR(L"ITEM/MENU"), &subMenus));
+    RETURN_IF_FAILED(node->selectNodes(CComBSTR(MenuVocabulary::kChildMenus), &subMenus));
     LONG count = 0;
     if (!subMenus || FAILED(subMenus->get_length(&count)) || count != 1)
         return S_FALSE;
@@ -194,8 +195,10 @@ HRESULT CLumivexCtrl::CheckForMenuDisplay(IXMLDOMNode* node, ULONG* id, IXMLDOMN
     RETURN_IF_FAILED(subMenus->get_item(0, &subMenu));
     RETURN_HR_IF(S_FALSE, !subMenu);
     ULONG subId = 0;
-    RETURN_IF_FAILED(GetXMLNodeULong(&subId, subMenu, CComBSTR(L"./@ID")));
+    RETURN_IF_FAILED(GetXMLNodeULong(&subId, subMenu, CComBSTR(MenuVocabulary::kOwnId)));
     *id = subId;
     *shown = subMenu.Detach();
     return S_OK;
 }
+
+template class CGroupDisplay<CLumivexCtrl>;

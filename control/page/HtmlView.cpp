@@ -1,6 +1,7 @@
 // The HTML view: the page document is transformed with the page or offline-table stylesheet and put
 // into the body of the browser's base page; the dialog switches between online and offline with it.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include <cwctype>
 
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr const wchar_t* kOfflineBranchPath = L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]";
-constexpr const wchar_t* kOnlineBranchPath = L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]";
-constexpr const wchar_t* kBusConfigurationPath = L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]";
 constexpr size_t kOfflineNamePrefixLength = 14;
 constexpr const wchar_t* kOfflineNamePrefixes[] = {L"OfflineWindow_", L"OfflineDialog_"};
 constexpr const wchar_t* kFirstValueElementId = L"500000";
@@ -52,12 +50,14 @@ bool Contains(const CComBSTR& text, const wchar_t* part) { return text.View().fi
 
 }  // namespace
 
-bool CLumivexCtrl::IsBrowserAttached() const
+template <class T>
+bool CHtmlView<T>::IsBrowserAttached() const
 {
     return static_cast<bool>(m_spWebBrowser);
 }
 
-HRESULT CLumivexCtrl::InitHtmlViewFromNode(IXMLDOMNode* page)
+template <class T>
+HRESULT CHtmlView<T>::InitHtmlViewFromNode(IXMLDOMNode* page)
 {
     RETURN_HR_IF(E_INVALIDARG, page == nullptr);
     CComBSTR text;
@@ -67,12 +67,13 @@ HRESULT CLumivexCtrl::InitHtmlViewFromNode(IXMLDOMNode* page)
     return DisplayNodeDocument(m_bstrPageText);
 }
 
-void CLumivexCtrl::IsOnlineAccess(IXMLDOMNode* page)
+template <class T>
+void CHtmlView<T>::IsOnlineAccess(IXMLDOMNode* page)
 {
     m_bOnlineNode = true;
     CComBSTR name;
     bool found = false;
-    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&name, &found, page, CComBSTR(L"@name"))) && found) {
+    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&name, &found, page, CComBSTR(MenuVocabulary::kName))) && found) {
         for (const wchar_t* prefix : kOfflineNamePrefixes) {
             if (StartsWithNoCase(name.View(), std::wstring_view(prefix, kOfflineNamePrefixLength)))
                 m_bOnlineNode = false;
@@ -80,24 +81,25 @@ void CLumivexCtrl::IsOnlineAccess(IXMLDOMNode* page)
     }
     CComBSTR access;
     found = false;
-    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&access, &found, page, CComBSTR(L"@access"))) && found) {
+    if (SUCCEEDED(GetOptionalXMLNodeBSTR(&access, &found, page, CComBSTR(MenuVocabulary::kAccess))) && found) {
         access.ToUpper();
         if (access == L"OFFLINE")
             m_bOnlineNode = false;
     }
-    const LONG application = GetApplicationId();
+    const LONG application = Control().GetApplicationId();
     if (application != kApplicationSilentSwitchA && application != kApplicationSilentSwitchB)
         return;
-    if (GetDialogType() == VQFDT_DLG_OFFLINE && m_bOnlineNode) {
-        SetDialogType(VQFDT_DLG_ONLINE);
+    if (Control().GetDialogType() == VQFDT_DLG_OFFLINE && m_bOnlineNode) {
+        Control().SetDialogType(VQFDT_DLG_ONLINE);
         m_spStyleSheet = nullptr;
-    } else if (GetDialogType() == VQFDT_DLG_ONLINE && !m_bOnlineNode) {
-        SetDialogType(VQFDT_DLG_OFFLINE);
+    } else if (Control().GetDialogType() == VQFDT_DLG_ONLINE && !m_bOnlineNode) {
+        Control().SetDialogType(VQFDT_DLG_OFFLINE);
         m_spStyleSheet = nullptr;
     }
 }
 
-HRESULT CLumivexCtrl::DisplayNodeDocument(BSTR pageText)
+template <class T>
+HRESULT CHtmlView<T>::DisplayNodeDocument(BSTR pageText)
 {
     RETURN_HR_IF(E_UNEXPECTED, !m_spWebBrowser);
     if (!m_spHTMLDocument) {
@@ -159,10 +161,11 @@ HRESULT CLumivexCtrl::DisplayNodeDocument(BSTR pageText)
     HWND window = nullptr;
     if (browserWindow && SUCCEEDED(browserWindow->GetWindow(&window)))
         FixKB92905Bug(window);
-    return TranslateHtmlElements();
+    return Control().TranslateHtmlElements();
 }
 
-void CLumivexCtrl::FixKB92905Bug(HWND window)
+template <class T>
+void CHtmlView<T>::FixKB92905Bug(HWND window)
 {
     if (window == nullptr)
         return;
@@ -176,21 +179,23 @@ void CLumivexCtrl::FixKB92905Bug(HWND window)
         FixKB92905Bug(child);
 }
 
-HRESULT CLumivexCtrl::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
+template <class T>
+HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
 {
     RETURN_HR_IF(E_POINTER, html == nullptr);
     *html = nullptr;
-    const LONG application = GetApplicationId();
+    const LONG application = Control().GetApplicationId();
     UINT stylesheet = 0;
     if (application == LUMIVEX_FUNCTION_MENU_DISPLAY || application == LUMIVEX_FUNCTION_MAIN_OPERATION) {
-        LONG mode = GetDialogType();
-        if (Contains(m_bstrShownNodePath, kOfflineBranchPath) || !m_bOnlineNode) {
+        LONG mode = Control().GetDialogType();
+        if (Contains(Control().ShownNodePath(), MenuVocabulary::kOfflineBranchPath) || !m_bOnlineNode) {
             mode = VQFDT_DLG_OFFLINE;
-            stylesheet = m_bstrShownNodePath == kBusConfigurationPath ? LUMIVEX_RESOURCE_PAGE_STYLESHEET
-                                                                       : LUMIVEX_RESOURCE_OFFLINE_TABLE_STYLESHEET;
+            stylesheet = Control().ShownNodePath() == MenuVocabulary::kBusConfigurationPath
+                             ? LUMIVEX_RESOURCE_PAGE_STYLESHEET
+                             : LUMIVEX_RESOURCE_OFFLINE_TABLE_STYLESHEET;
         } else {
             stylesheet = LUMIVEX_RESOURCE_PAGE_STYLESHEET;
-            if (Contains(m_bstrShownNodePath, kOnlineBranchPath))
+            if (Contains(Control().ShownNodePath(), MenuVocabulary::kOnlineBranchPath))
                 mode = VQFDT_DLG_ONLINE;
         }
         if (application == LUMIVEX_FUNCTION_MENU_DISPLAY) {
@@ -198,45 +203,48 @@ HRESULT CLumivexCtrl::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
             mode = m_bOnlineNode ? VQFDT_DLG_ONLINE : VQFDT_DLG_OFFLINE;
         }
         CComBSTR stylesheetText;
-        RETURN_IF_FAILED(GetHTMLResourceText(stylesheet, &stylesheetText, ResourceModule()));
-        if (mode != GetDialogType()) {
+        RETURN_IF_FAILED(GetHTMLResourceText(stylesheet, &stylesheetText, Control().ResourceModule()));
+        if (mode != Control().GetDialogType()) {
             const bool goingOnline = mode == VQFDT_DLG_ONLINE;
             if (goingOnline ? m_nOnlineSwitches == 0 : m_nOnlineSwitches > 0) {
-                if (IsDirty()) {
+                if (Control().IsDirty()) {
                     CComBSTR question;
                     CComBSTR caption;
-                    GetTranslatedString(goingOnline ? kOffline2OnlineKey : kOnline2OfflineKey,
+                    Control().GetTranslatedString(goingOnline ? kOffline2OnlineKey : kOnline2OfflineKey,
                                         goingOnline ? kOffline2OnlineText : kOnline2OfflineText, &question);
-                    GetTranslatedString(kApplyChangesKey, kApplyChangesText, &caption);
-                    if (UserMessageBox(question, caption, kQuestionYesNo) == kAnswerYes) {
-                        Apply();
+                    Control().GetTranslatedString(kApplyChangesKey, kApplyChangesText, &caption);
+                    if (Control().UserMessageBox(question, caption, kQuestionYesNo) == kAnswerYes) {
+                        Control().Apply();
                     } else {
-                        RemoveOutdatedCachedChanges(goingOnline ? VQFDT_DLG_OFFLINE : VQFDT_DLG_ONLINE,
+                        Control().RemoveOutdatedCachedChanges(goingOnline ? VQFDT_DLG_OFFLINE : VQFDT_DLG_ONLINE,
                                                     kDiscardEveryCachedChange);
-                        SetDirty(FALSE);
+                        Control().SetDirty(FALSE);
                     }
                 }
-                SetDialogType(mode);
-                SendDtmMessage(goingOnline ? LUMIVEX_DTMMSG_ENTER_ONLINE : LUMIVEX_DTMMSG_LEAVE_ONLINE, CComVariant(L""));
+                Control().SetDialogType(mode);
+                Control().SendDtmMessage(goingOnline ? LUMIVEX_DTMMSG_ENTER_ONLINE : LUMIVEX_DTMMSG_LEAVE_ONLINE,
+                                         CComVariant(L""));
                 m_nOnlineSwitches += goingOnline ? 1 : -1;
             }
         }
         CComPtr<IXMLDOMDocument2> loaded;
-        RETURN_IF_FAILED(LoadDocumentText(stylesheetText, &loaded));
+        RETURN_IF_FAILED(Control().LoadDocumentText(stylesheetText, &loaded));
         m_spStyleSheet = loaded;
     } else if (!m_spStyleSheet) {
         stylesheet = (application == kApplicationOfflineTable || !m_bOnlineNode)
                          ? LUMIVEX_RESOURCE_OFFLINE_TABLE_STYLESHEET
                          : LUMIVEX_RESOURCE_PAGE_STYLESHEET;
         CComBSTR stylesheetText;
-        RETURN_IF_FAILED(GetHTMLResourceText(stylesheet, &stylesheetText, ResourceModule()));
+        RETURN_IF_FAILED(GetHTMLResourceText(stylesheet, &stylesheetText, Control().ResourceModule()));
         CComPtr<IXMLDOMDocument2> loaded;
-        RETURN_IF_FAILED(LoadDocumentText(stylesheetText, &loaded));
+        RETURN_IF_FAILED(Control().LoadDocumentText(stylesheetText, &loaded));
         m_spStyleSheet = loaded;
     }
     RETURN_HR_IF(E_NOINTERFACE, !m_spStyleSheet);
     CComPtr<IXMLDOMDocument2> page;
-    RETURN_IF_FAILED(LoadDocumentText(pageText, &page));
+    RETURN_IF_FAILED(Control().LoadDocumentText(pageText, &page));
     RETURN_HR_IF(E_NOINTERFACE, !page);
     return page->transformNode(m_spStyleSheet, html);
 }
+
+template class CHtmlView<CLumivexCtrl>;

@@ -1,6 +1,7 @@
 // Construction and start-up: the hosted browser, the two-step loading of its base page, and the choice of
 // the dialog type.
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 #include <dlfcn.h>
 
@@ -92,37 +93,40 @@ private:
 
 }  // namespace
 
-LRESULT CLumivexCtrl::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled)
+template <class T>
+LRESULT CStartup<T>::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     handled = FALSE;
-    return InitDialogWindows(m_hWnd);
+    return InitDialogWindows(Control().m_hWnd);
 }
 
-LRESULT CLumivexCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+template <class T>
+LRESULT CStartup<T>::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     handled = FALSE;
     ReleaseBrowser();
     return 0;
 }
 
-void CLumivexCtrl::ReleaseBrowser()
+template <class T>
+void CStartup<T>::ReleaseBrowser()
 {
-    if (m_spWebBrowser && m_dwBrowserEventCookie != 0) {
-        CComQIPtr<IConnectionPointContainer> container(m_spWebBrowser);
+    if (Control().WebBrowser() && m_dwBrowserEventCookie != 0) {
+        CComQIPtr<IConnectionPointContainer> container(Control().WebBrowser());
         CComPtr<IConnectionPoint> point;
         if (container && SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point)
             point->Unadvise(m_dwBrowserEventCookie);
     }
     m_dwBrowserEventCookie = 0;
-    m_spHTMLDocument.Release();
-    m_spWebBrowser.Release();
+    Control().ReleaseWebBrowser();
     m_hWndBrowserHost = nullptr;
     m_hWndTree = nullptr;
     m_hWndToolbar = nullptr;
     m_hWndDialogWindow = nullptr;
 }
 
-HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
+template <class T>
+HRESULT CStartup<T>::InitDialogWindows(HWND dialog)
 {
     RETURN_HR_IF(E_INVALIDARG, dialog == nullptr);
     m_hWndDialogWindow = dialog;
@@ -196,44 +200,45 @@ HRESULT CLumivexCtrl::InitDialogWindows(HWND dialog)
     }
     ConnectBrowserEvents();
     // The resize map works on the control's own dialog.
-    if (dialog == m_hWnd)
-        DlgResize_Init(false, true, WS_CLIPCHILDREN);
-    FixKB92905Bug(dialog);
+    if (dialog == Control().m_hWnd)
+        Control().DlgResize_Init(false, true, WS_CLIPCHILDREN);
+    Control().FixKB92905Bug(dialog);
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
+template <class T>
+HRESULT CStartup<T>::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
 {
     for (int id : kControlIdTable)
         RETURN_HR_IF(E_UNEXPECTED, id == 0);
     ChooseDialogType();
-    HWND dialog = m_hWndDialogWindow ? m_hWndDialogWindow : m_hWnd;
+    HWND dialog = m_hWndDialogWindow ? m_hWndDialogWindow : Control().m_hWnd;
     for (int id : {IDOK, IDCANCEL, static_cast<int>(VQFDT_BUTTON_ID_APPLY)}) {
         if (HWND button = dialog ? ::GetDlgItem(dialog, id) : nullptr)
             ::ShowWindow(button, SW_SHOW);
     }
     if (HWND close = dialog ? ::GetDlgItem(dialog, IDC_BTN_CLOSE) : nullptr)
         ::ShowWindow(close, SW_HIDE);
-    if (GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
+    if (Control().GetApplicationId() == LUMIVEX_FUNCTION_MENU_DISPLAY) {
         ShowPageOnly();
-        DisplayOptions();
+        Control().DisplayOptions();
     }
-    RETURN_IF_FAILED(Toolkit::ActiveX_Initialize(dtm, ok));
-    InitAdditionalStatusbarItems();
-    if (TreeRootItem() == nullptr) {
+    RETURN_IF_FAILED(Control().T::Toolkit::ActiveX_Initialize(dtm, ok));
+    Control().InitAdditionalStatusbarItems();
+    if (Control().TreeRootItem() == nullptr) {
         RETURN_HR_IF(E_FAIL, m_hWndTree == nullptr);
-        m_bReadDevice = true;
-        m_bPreEditDone = false;
-        BuildTree(m_hWndTree);
+        Control().SetReadDevice(true);
+        Control().SetPreEditDone(false);
+        Control().BuildTree(m_hWndTree);
     }
     RETURN_IF_FAILED(AttachWebBrowser());
-    if (GetDialogType() == VQFDT_DLG_ONLINE) {
-        SendDtmMessage(LUMIVEX_DTMMSG_ENTER_ONLINE, CComVariant(L""));
-        ++m_nOnlineSwitches;
+    if (Control().GetDialogType() == VQFDT_DLG_ONLINE) {
+        Control().SendDtmMessage(LUMIVEX_DTMMSG_ENTER_ONLINE, CComVariant(L""));
+        Control().CountOnlineSwitch(1);
     }
-    InitializeStatus();
-    if (GetDTMState() == kDtmStateConnected)
-        SetOnlineParameterStatus();
+    Control().InitializeStatus();
+    if (Control().GetDTMState() == kDtmStateConnected)
+        Control().SetOnlineParameterStatus();
     return S_OK;
 }
 
@@ -250,13 +255,14 @@ HRESULT CLumivexCtrl::SetDialogType(LONG type)
     return services->SetDialogState(m_bstrInvokeId, CComVariant(0));
 }
 
-HRESULT CLumivexCtrl::AttachWebBrowser()
+template <class T>
+HRESULT CStartup<T>::AttachWebBrowser()
 {
-    if (m_spWebBrowser)
+    if (Control().WebBrowser())
         return S_OK;
     HWND host = m_hWndBrowserHost;
     if (host == nullptr) {
-        HWND dialog = m_hWnd;
+        HWND dialog = Control().m_hWnd;
         RETURN_HR_IF(E_NOINTERFACE, dialog == nullptr);
         // The browser host sits in the splitter, below the dialog.
         ItemSearch search{kBrowserHostId, nullptr};
@@ -268,27 +274,29 @@ HRESULT CLumivexCtrl::AttachWebBrowser()
     RETURN_HR_IF(E_NOINTERFACE, FAILED(AtlAxGetControl(host, &hosted)) || !hosted);
     CComQIPtr<IWebBrowser2> browser(hosted);
     RETURN_HR_IF(E_NOINTERFACE, !browser);
-    m_spWebBrowser = browser;
+    Control().UseWebBrowser(browser);
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::ConnectBrowserEvents()
+template <class T>
+HRESULT CStartup<T>::ConnectBrowserEvents()
 {
-    RETURN_HR_IF(E_NOINTERFACE, !m_spWebBrowser);
+    RETURN_HR_IF(E_NOINTERFACE, !Control().WebBrowser());
     if (m_dwBrowserEventCookie != 0)
         return S_OK;
-    CComQIPtr<IConnectionPointContainer> container(m_spWebBrowser);
+    CComQIPtr<IConnectionPointContainer> container(Control().WebBrowser());
     RETURN_HR_IF(E_NOINTERFACE, !container);
     CComPtr<IConnectionPoint> point;
     RETURN_IF_FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point));
     if (!m_pBrowserEventTarget)
-        m_pBrowserEventTarget = std::make_shared<CLumivexCtrl*>(this);
+        m_pBrowserEventTarget = std::make_shared<T*>(&Control());
     CComPtr<CBrowserEventSink> sink = MakeComObject<CBrowserEventSink>(m_pBrowserEventTarget);
     RETURN_HR_IF(E_OUTOFMEMORY, !sink);
     return point->Advise(static_cast<IDispatch*>(sink), &m_dwBrowserEventCookie);
 }
 
-std::wstring CLumivexCtrl::ModuleFilePath() const
+template <class T>
+std::wstring CStartup<T>::ModuleFilePath() const
 {
     static const std::wstring path = [] {
         Dl_info info{};
@@ -300,12 +308,13 @@ std::wstring CLumivexCtrl::ModuleFilePath() const
     return path;
 }
 
-void CLumivexCtrl::OnDocumentCompleteExplorer1(IDispatch* frame, VARIANT* url)
+template <class T>
+void CStartup<T>::OnDocumentCompleteExplorer1(IDispatch* frame, VARIANT* url)
 {
-    if (m_bReleasing || !m_spWebBrowser)
+    if (Control().IsReleasing() || !Control().WebBrowser())
         return;
     // Frames inside a page complete too; only the browser's own navigation is the base page's.
-    if (frame == nullptr || !CComPtr<IWebBrowser2>(m_spWebBrowser).IsEqualObject(frame))
+    if (frame == nullptr || !CComPtr<IWebBrowser2>(Control().WebBrowser()).IsEqualObject(frame))
         return;
     CComVariant urlText;
     if (url == nullptr || FAILED(urlText.ChangeType(VT_BSTR, url)))
@@ -315,15 +324,15 @@ void CLumivexCtrl::OnDocumentCompleteExplorer1(IDispatch* frame, VARIANT* url)
             return;
         m_bstrBasePageUrl = (L"res://" + ModuleFilePath() + L"/" + std::to_wstring(LUMIVEX_RESOURCE_BASE_PAGE)).c_str();
         CComVariant target(m_bstrBasePageUrl);
-        m_spWebBrowser->Navigate2(&target, nullptr, nullptr, nullptr, nullptr);
+        Control().WebBrowser()->Navigate2(&target, nullptr, nullptr, nullptr, nullptr);
         m_bBasePageRequested = true;
         return;
     }
     if (IsBasePageReady() || CComBSTR(urlText.bstrVal) != m_bstrBasePageUrl)
         return;
-    m_bViewReady = 1;
+    Control().m_bViewReady = 1;
     CComPtr<IDispatch> dispatch;
-    m_spWebBrowser->get_Document(&dispatch);
+    Control().WebBrowser()->get_Document(&dispatch);
     CComQIPtr<IHTMLDocument2> document(dispatch);
     if (document) {
         CComPtr<IHTMLElement> body;
@@ -333,45 +342,64 @@ void CLumivexCtrl::OnDocumentCompleteExplorer1(IDispatch* frame, VARIANT* url)
             style->put_backgroundColor(CComVariant(kBasePageButtonFace));
         CComQIPtr<ICustomDoc> custom(document);
         CComPtr<IDocHostUIHandler> handler;
-        if (custom && SUCCEEDED(QueryInterface(__uuidof(IDocHostUIHandler), reinterpret_cast<void**>(&handler))))
+        if (custom &&
+            SUCCEEDED(Control().QueryInterface(__uuidof(IDocHostUIHandler), reinterpret_cast<void**>(&handler))))
             custom->SetUIHandler(handler);
     }
-    m_hWndSavedFocus = ::GetFocus();
-    RunTreeSelectionHandler();
+    SaveFocus();
+    Control().RunTreeSelectionHandler();
 }
 
-void CLumivexCtrl::ChooseDialogType()
+template <class T>
+void CStartup<T>::ChooseDialogType()
 {
-    const LONG application = GetApplicationId();
-    const CComBSTR functionName(GetFunctionName());
+    const LONG application = Control().GetApplicationId();
+    const CComBSTR functionName(Control().GetFunctionName());
     switch (application) {
     case 0:
         if (functionName == kFunctionMainOperation) {
-            m_lApplicationId = LUMIVEX_FUNCTION_MAIN_OPERATION;
-            SetDialogType(VQFDT_DLG_OFFLINE);
+            Control().m_lApplicationId = LUMIVEX_FUNCTION_MAIN_OPERATION;
+            Control().SetDialogType(VQFDT_DLG_OFFLINE);
         } else if (functionName == kFunctionMenuDisplay) {
-            m_lApplicationId = LUMIVEX_FUNCTION_MENU_DISPLAY;
+            Control().m_lApplicationId = LUMIVEX_FUNCTION_MENU_DISPLAY;
             CComBSTR guiType;
             bool found = false;
-            const bool online = m_spMenuDocument &&
-                                SUCCEEDED(GetOptionalXMLNodeBSTR(&guiType, &found, m_spMenuDocument,
-                                                                 CComBSTR(L"//@guitype"))) &&
+            const bool online = Control().MenuDocument() &&
+                                SUCCEEDED(GetOptionalXMLNodeBSTR(&guiType, &found, Control().MenuDocument(),
+                                                                 CComBSTR(MenuVocabulary::kFirstGuiType))) &&
                                 found && guiType == kOnlineDialogGuiType;
-            SetDialogType(online ? VQFDT_DLG_ONLINE : VQFDT_DLG_OFFLINE);
+            Control().SetDialogType(online ? VQFDT_DLG_ONLINE : VQFDT_DLG_OFFLINE);
         }
         break;
     case 13:
     case 4:
     case 9:
     case 10:
-        SetDialogType(VQFDT_DLG_OFFLINE);
+        Control().SetDialogType(VQFDT_DLG_OFFLINE);
         break;
     case 5:
     case 8:
     case 12:
-        SetDialogType(VQFDT_DLG_ONLINE);
+        Control().SetDialogType(VQFDT_DLG_ONLINE);
         break;
     default:
         break;
     }
 }
+
+template <class T>
+void CStartup<T>::ShowPageOnly()
+{
+    if (m_hWndTree)
+        ::ShowWindow(m_hWndTree, SW_HIDE);
+    if (m_wndSplitter.m_hWnd)
+        m_wndSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
+}
+
+template <class T>
+void CStartup<T>::SaveFocus()
+{
+    m_hWndSavedFocus = ::GetFocus();
+}
+
+template class CStartup<CLumivexCtrl>;

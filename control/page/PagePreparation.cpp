@@ -3,7 +3,8 @@
 #include <string>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
-#include "LumivexCtrl.h"
+#include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -30,26 +31,28 @@ HRESULT SelectRoot(IXMLDOMDocument2* page, const wchar_t* query, IXMLDOMNode** r
 
 }  // namespace
 
-HRESULT CLumivexCtrl::ReadInheritedAccess(IXMLDOMNode* node, BSTR* access)
+template <class T>
+HRESULT CPagePreparation<T>::ReadInheritedAccess(IXMLDOMNode* node, BSTR* access)
 {
     CComPtr<IXMLDOMNode> outermost;
-    node->selectSingleNode(CComBSTR(L"ancestor::MENU[@access]"), &outermost);
+    node->selectSingleNode(CComBSTR(MenuVocabulary::kOutermostAccessMenu), &outermost);
     if (outermost)
-        return GetXMLNodeBSTR(access, outermost, CComBSTR(L"@access"));
+        return GetXMLNodeBSTR(access, outermost, CComBSTR(MenuVocabulary::kAccess));
     CComBSTR online(L"online");
     *access = online.Detach();
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::ReadParentQualifiers(IXMLDOMNode* node, BSTR* qualifiers)
+template <class T>
+HRESULT CPagePreparation<T>::ReadParentQualifiers(IXMLDOMNode* node, BSTR* qualifiers)
 {
     CComPtr<IXMLDOMNodeList> items;
     CComBSTR joined(L"");
-    node->selectNodes(CComBSTR(L"ancestor::ITEM[@qualifier!=\"\"]"), &items);
+    node->selectNodes(CComBSTR(MenuVocabulary::kQualifiedItems), &items);
     LONG count = 0;
     if (items)
         RETURN_IF_FAILED(items->get_length(&count));
-    const CComBSTR qualifierQuery(L"@qualifier");
+    const CComBSTR qualifierQuery(MenuVocabulary::kQualifier);
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> item;
         RETURN_IF_FAILED(items->get_item(i, &item));
@@ -63,18 +66,19 @@ HRESULT CLumivexCtrl::ReadParentQualifiers(IXMLDOMNode* node, BSTR* qualifiers)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocument2** page, IXMLDOMNode** root)
+template <class T>
+HRESULT CPagePreparation<T>::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocument2** page, IXMLDOMNode** root)
 {
     CComBSTR text;
     RETURN_IF_FAILED(node->get_xml(&text));
     CComPtr<IXMLDOMDocument2> copy;
-    RETURN_IF_FAILED(LoadDocumentText(text, &copy));
+    RETURN_IF_FAILED(Control().LoadDocumentText(text, &copy));
 
     CComPtr<IXMLDOMNode> found;
-    SelectRoot(copy, L"/MENU", &found);
+    SelectRoot(copy, MenuVocabulary::kTopMenu, &found);
     if (!found)
-        SelectRoot(copy, L"/EDIT_DISPLAY", &found);
-    if (!found && XMLNodeExists(copy, CComBSTR(L"/GUI_ELEMENT[@guitype='Group']"))) {
+        SelectRoot(copy, MenuVocabulary::kTopEditDisplay, &found);
+    if (!found && XMLNodeExists(copy, CComBSTR(MenuVocabulary::kTopGroup))) {
         // A Group becomes a MENU of the same content, so that the page stylesheets see a page root.
         const std::wstring_view xml = text.View();
         const size_t cut = kGroupElementOpen.size() + kGroupElementClose.size();
@@ -84,8 +88,8 @@ HRESULT CLumivexCtrl::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocumen
             wrapped.append(xml.substr(kGroupElementOpen.size(), xml.size() - cut));
         wrapped += L"</MENU>";
         copy.Release();
-        RETURN_IF_FAILED(LoadDocumentText(CComBSTR(wrapped.c_str()), &copy));
-        SelectRoot(copy, L"/MENU", &found);
+        RETURN_IF_FAILED(Control().LoadDocumentText(CComBSTR(wrapped.c_str()), &copy));
+        SelectRoot(copy, MenuVocabulary::kTopMenu, &found);
     }
     RETURN_HR_IF(E_POINTER, !found);
     *page = copy.Detach();
@@ -93,7 +97,8 @@ HRESULT CLumivexCtrl::CopyNodeIntoPageDocument(IXMLDOMNode* node, IXMLDOMDocumen
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode** prepared)
+template <class T>
+HRESULT CPagePreparation<T>::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode** prepared)
 {
     RETURN_HR_IF(E_INVALIDARG, node == nullptr);
     RETURN_HR_IF(E_POINTER, prepared == nullptr);
@@ -103,7 +108,7 @@ HRESULT CLumivexCtrl::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode**
 
     CComBSTR access;
     bool ownAccess = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&access, &ownAccess, node, CComBSTR(L"@access")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&access, &ownAccess, node, CComBSTR(MenuVocabulary::kAccess)));
     if (!ownAccess)
         RETURN_IF_FAILED(ReadInheritedAccess(node, &access));
     CComBSTR qualifiers;
@@ -123,21 +128,22 @@ HRESULT CLumivexCtrl::PrepareMenuNodeForDisplay(IXMLDOMNode* node, IXMLDOMNode**
 
     CComBSTR guitype;
     bool hasGuitype = false;
-    GetOptionalXMLNodeBSTR(&guitype, &hasGuitype, root, CComBSTR(L"@guitype"));
+    GetOptionalXMLNodeBSTR(&guitype, &hasGuitype, root, CComBSTR(MenuVocabulary::kGuiType));
     if (hasGuitype && UpperCase(guitype) == L"PAGE")
         PreparePageObjects(root);
     RETURN_IF_FAILED(PrepareImageObjects(root));
 
     int columns = 1;
-    LayoutGroupIntoTable(root, &columns);
+    Control().LayoutGroupIntoTable(root, &columns);
     *prepared = root.Detach();
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices** services)
+template <class T>
+HRESULT CPagePreparation<T>::PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices** services)
 {
     CComPtr<IXMLDOMNodeList> variables;
-    RETURN_IF_FAILED(page->selectNodes(CComBSTR(L"//VARIABLE"), &variables));
+    RETURN_IF_FAILED(page->selectNodes(CComBSTR(MenuVocabulary::kAllVariables), &variables));
     LONG count = 0;
     if (variables)
         RETURN_IF_FAILED(variables->get_length(&count));
@@ -152,7 +158,8 @@ HRESULT CLumivexCtrl::PrepareVariables(IXMLDOMDocument2* page, IvqFdtEddServices
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* variable, ULONG position,
+template <class T>
+HRESULT CPagePreparation<T>::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* variable, ULONG position,
                                       IvqFdtEddServices** services, bool* stop)
 {
     // Failures of the attribute writes end the preparation as the DTM's refusals do.
@@ -163,19 +170,19 @@ HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* varia
 
     CComBSTR type;
     bool typed = false;
-    GetOptionalXMLNodeBSTR(&type, &typed, variable, CComBSTR(L"@type"));
+    GetOptionalXMLNodeBSTR(&type, &typed, variable, CComBSTR(MenuVocabulary::kType));
     if (!typed)
         return S_OK;
     if (type == L"ENUMERATED" || type == L"INDEX")
         AddDefaultEnumerator(variable);
 
     ULONG id = 0;
-    if (!m_spDataSet || FAILED(GetXMLNodeULong(&id, variable, CComBSTR(L"@ID"))))
+    if (!Control().m_spDataSet || FAILED(GetXMLNodeULong(&id, variable, CComBSTR(MenuVocabulary::kId))))
         return S_OK;
     *stop = true;
     // Asked once per page: every variable that reaches here needs the same services.
     if (*services == nullptr)
-        RETURN_HR_IF(E_NOINTERFACE, FAILED(GetEddServices(services)));
+        RETURN_HR_IF(E_NOINTERFACE, FAILED(Control().GetEddServices(services)));
 
     CComPtr<IXMLDOMNode> parent;
     RETURN_IF_FAILED(variable->get_parentNode(&parent));
@@ -199,7 +206,7 @@ HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* varia
     CComVariant minimum;
     CComVariant maximum;
     CComVariant defaultValue;
-    (*services)->GetValueRange(m_bstrInvokeId, CComVariant(id + LUMIVEX_PARAM_ID_OFFSET), &value, &minimum,
+    (*services)->GetValueRange(Control().m_bstrInvokeId, CComVariant(id + LUMIVEX_PARAM_ID_OFFSET), &value, &minimum,
                                &maximum, &defaultValue);
     const bool hasDefault = defaultValue.vt != VT_EMPTY;
     const bool hasRange = !ValueRangeValuesEqual(minimum, maximum);
@@ -215,12 +222,13 @@ HRESULT CLumivexCtrl::PrepareVariable(IXMLDOMDocument2* page, IXMLDOMNode* varia
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::GetValueObject(IXMLDOMNode* variable, ULONG* id)
+template <class T>
+HRESULT CPagePreparation<T>::GetValueObject(IXMLDOMNode* variable, ULONG* id)
 {
     RETURN_HR_IF(E_INVALIDARG, variable == nullptr || id == nullptr);
     CComPtr<IXMLDOMNode> current;
     RETURN_IF_FAILED(variable->get_parentNode(&current));
-    const CComBSTR valueObjectQuery(L"@value_object");
+    const CComBSTR valueObjectQuery(MenuVocabulary::kValueObject);
     while (true) {
         RETURN_HR_IF(E_FAIL, !IsElement(current));
         CComBSTR name;
@@ -243,16 +251,18 @@ HRESULT CLumivexCtrl::GetValueObject(IXMLDOMNode* variable, ULONG* id)
     }
 }
 
-HRESULT CLumivexCtrl::AddDefaultEnumerator(IXMLDOMNode* variable)
+template <class T>
+HRESULT CPagePreparation<T>::AddDefaultEnumerator(IXMLDOMNode* variable)
 {
     RETURN_HR_IF(E_INVALIDARG, variable == nullptr);
     if (XMLNodeExists(variable, CComBSTR(L"ENUMERATOR")))
         return S_OK;
     CComBSTR value;
-    RETURN_HR_IF(E_FAIL, FAILED(GetXMLNodeBSTR(&value, variable, CComBSTR(L"@value"))));
-    RETURN_HR_IF(E_FAIL, !m_spMenuDocument);
+    RETURN_HR_IF(E_FAIL, FAILED(GetXMLNodeBSTR(&value, variable, CComBSTR(MenuVocabulary::kValue))));
+    RETURN_HR_IF(E_FAIL, !Control().MenuDocument());
     CComPtr<IXMLDOMElement> enumerator;
-    RETURN_HR_IF(E_FAIL, FAILED(m_spMenuDocument->createElement(CComBSTR(L"ENUMERATOR"), &enumerator)) || !enumerator);
+    RETURN_HR_IF(E_FAIL, FAILED(Control().MenuDocument()->createElement(CComBSTR(L"ENUMERATOR"), &enumerator)) ||
+                             !enumerator);
     const CComVariant text(value);
     RETURN_IF_FAILED(enumerator->setAttribute(CComBSTR(L"value"), text));
     RETURN_IF_FAILED(enumerator->setAttribute(CComBSTR(L"description"), text));
@@ -260,33 +270,35 @@ HRESULT CLumivexCtrl::AddDefaultEnumerator(IXMLDOMNode* variable)
     return variable->appendChild(enumerator, &appended);
 }
 
-HRESULT CLumivexCtrl::PreparePageObjects(IXMLDOMNode* root)
+template <class T>
+HRESULT CPagePreparation<T>::PreparePageObjects(IXMLDOMNode* root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     CComPtr<IXMLDOMNodeList> subMenus;
-    RETURN_IF_FAILED(root->selectNodes(CComBSTR(L"./ITEM/MENU"), &subMenus));
-    if (!m_spMenuDocument || !subMenus)
+    RETURN_IF_FAILED(root->selectNodes(CComBSTR(MenuVocabulary::kPageSubMenus), &subMenus));
+    if (!Control().MenuDocument() || !subMenus)
         return S_OK;
     LONG count = 0;
     RETURN_IF_FAILED(subMenus->get_length(&count));
 
     // The stylesheet is read and parsed once for all sub-menus of the page.
     CComPtr<IXMLDOMDocument2> stylesheet;
-    const CComBSTR groupQuery(L"/GUI_ELEMENT");
-    const CComBSTR guitypeQuery(L"@guitype");
+    const CComBSTR groupQuery(MenuVocabulary::kTopGuiElement);
+    const CComBSTR guitypeQuery(MenuVocabulary::kGuiType);
     const CComVariant group(L"Group");
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IXMLDOMNode> subMenu;
         RETURN_IF_FAILED(subMenus->get_item(i, &subMenu));
         if (!stylesheet) {
             CComBSTR stylesheetText;
-            RETURN_IF_FAILED(GetHTMLResourceText(LUMIVEX_RESOURCE_MENU_TO_GROUP, &stylesheetText, ResourceModule()));
-            RETURN_IF_FAILED(LoadDocumentText(stylesheetText, &stylesheet));
+            RETURN_IF_FAILED(
+                GetHTMLResourceText(LUMIVEX_RESOURCE_MENU_TO_GROUP, &stylesheetText, Control().ResourceModule()));
+            RETURN_IF_FAILED(Control().LoadDocumentText(stylesheetText, &stylesheet));
         }
         CComBSTR transformed;
         RETURN_IF_FAILED(subMenu->transformNode(stylesheet, &transformed));
         CComPtr<IXMLDOMDocument2> result;
-        RETURN_IF_FAILED(LoadDocumentText(transformed, &result));
+        RETURN_IF_FAILED(Control().LoadDocumentText(transformed, &result));
         CComPtr<IXMLDOMNode> converted;
         RETURN_IF_FAILED(result->selectSingleNode(groupQuery, &converted));
         RETURN_HR_IF(E_FAIL, !converted);
@@ -301,11 +313,12 @@ HRESULT CLumivexCtrl::PreparePageObjects(IXMLDOMNode* root)
     return S_OK;
 }
 
-HRESULT CLumivexCtrl::PrepareImageObjects(IXMLDOMNode* root)
+template <class T>
+HRESULT CPagePreparation<T>::PrepareImageObjects(IXMLDOMNode* root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
     CComPtr<IXMLDOMNodeList> images;
-    RETURN_IF_FAILED(root->selectNodes(CComBSTR(L"//IMAGE[@path=\"\"]"), &images));
+    RETURN_IF_FAILED(root->selectNodes(CComBSTR(MenuVocabulary::kImagesWithoutPath), &images));
     LONG count = 0;
     if (images)
         RETURN_IF_FAILED(images->get_length(&count));
@@ -313,18 +326,20 @@ HRESULT CLumivexCtrl::PrepareImageObjects(IXMLDOMNode* root)
     if (count == 0)
         return S_OK;
     CComPtr<IvqFdtEddServices> services;
-    RETURN_HR_IF(E_UNEXPECTED, FAILED(GetEddServices(&services)));
+    RETURN_HR_IF(E_UNEXPECTED, FAILED(Control().GetEddServices(&services)));
 
-    const CComBSTR nameQuery(L"@name");
-    const CComBSTR pathQuery(L"@path");
+    const CComBSTR nameQuery(MenuVocabulary::kName);
+    const CComBSTR pathQuery(MenuVocabulary::kPath);
     for (LONG i = count - 1; i >= 0; --i) {
         CComPtr<IXMLDOMNode> image;
         RETURN_IF_FAILED(images->get_item(i, &image));
         CComBSTR name;
         RETURN_IF_FAILED(GetXMLNodeBSTR(&name, image, nameQuery));
         CComBSTR path;
-        RETURN_IF_FAILED(services->GetImagePath(m_bstrInvokeId, name, &path));
+        RETURN_IF_FAILED(services->GetImagePath(Control().m_bstrInvokeId, name, &path));
         RETURN_IF_FAILED(SetXMLNodeTypedValue(image, pathQuery, CComVariant(path)));
     }
     return S_OK;
 }
+
+template class CPagePreparation<CLumivexCtrl>;

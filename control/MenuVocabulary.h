@@ -1,0 +1,143 @@
+#pragma once
+// The queries and attribute names the control runs on menu documents: the held menu document, which is
+// switched to XPath, and the documents the loader makes (page documents, node copies, the previous text),
+// which keep XSL Patterns. The code takes its texts from here, and the query tests run every entry of
+// kMenuVocabulary in the languages it names, so a text cannot change without its test.
+#include <cstddef>
+
+enum class MenuQueryLanguage { XPath, XslPatterns, Both };
+
+struct MenuQuery {
+    const wchar_t* text;
+    MenuQueryLanguage language;
+    // Texts with %u or %d are formats; the number is filled in before the query runs.
+    constexpr operator const wchar_t*() const { return text; }
+};
+
+namespace MenuVocabulary {
+
+using enum MenuQueryLanguage;
+
+// Attributes read from menu and page nodes.
+inline constexpr MenuQuery kId{L"@ID", Both};
+inline constexpr MenuQuery kOwnId{L"./@ID", Both};
+inline constexpr MenuQuery kName{L"@name", Both};
+inline constexpr MenuQuery kLabel{L"@label", XPath};
+inline constexpr MenuQuery kValidity{L"@validity", Both};
+inline constexpr MenuQuery kGuiType{L"@guitype", Both};
+inline constexpr MenuQuery kAccess{L"@access", Both};
+inline constexpr MenuQuery kQualifier{L"@qualifier", Both};
+inline constexpr MenuQuery kType{L"@type", XslPatterns};
+inline constexpr MenuQuery kValue{L"@value", XslPatterns};
+inline constexpr MenuQuery kValueObject{L"@value_object", XslPatterns};
+inline constexpr MenuQuery kPath{L"@path", XslPatterns};
+inline constexpr MenuQuery kDisplayWidth{L"@display_width", XslPatterns};
+inline constexpr MenuQuery kColumn{L"@Column", XslPatterns};
+inline constexpr MenuQuery kRow{L"@Row", XslPatterns};
+inline constexpr MenuQuery kSpan{L"@Span", XslPatterns};
+inline constexpr MenuQuery kPreEditActions{L"@PRE_EDIT_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kExitActions{L"@EXIT_ACTIONS", Both};
+
+// Document intake: the offline branch and every menu below its items, renumbered. The descendant axis is
+// what runs: the abbreviated form selects the same menus but collects every node below each ITEM and
+// merges those sets with a duplicate check, which grows with the square of the branch's size.
+inline constexpr MenuQuery kOfflineBranch{L"//MENU[@ID = %u]", XPath};
+inline constexpr MenuQuery kMenusBelowItems{L"ITEM/descendant::MENU", XPath};
+inline constexpr MenuQuery kMenusBelowItemsAbbreviated{L"ITEM//MENU", Both};
+
+// The root menu by application id.
+inline constexpr MenuQuery kTopMenu{L"/MENU", Both};
+inline constexpr MenuQuery kFirstSubMenu{L"/MENU/ITEM/MENU[1]", XPath};
+inline constexpr MenuQuery kOfflineMenu{L"/MENU/ITEM/MENU[@name='Offline']", XPath};
+inline constexpr MenuQuery kOnlineMenu{L"/MENU/ITEM/MENU[@name='Online']", XPath};
+
+// The tree walk and the node search, in this order; the removal pass looks the item's id up in the same
+// three kinds of element.
+inline constexpr MenuQuery kChildMenus{L"ITEM/MENU", XPath};
+inline constexpr MenuQuery kChildEditDisplays{L"ITEM/EDIT_DISPLAY", XPath};
+inline constexpr MenuQuery kChildGroups{L"ITEM/GUI_ELEMENT[@guitype='Group']", XPath};
+inline constexpr MenuQuery kMenuById{L"//MENU[@ID=%d]", XPath};
+inline constexpr MenuQuery kEditDisplayById{L"//EDIT_DISPLAY[@ID=%d]", XPath};
+inline constexpr MenuQuery kGroupById{L"//GUI_ELEMENT[@ID=%d]", XPath};
+
+// The group display: the top of the held document, the graphs' and charts' members whose EXIT actions
+// run when a page is left, and the first guitype of the document for the MenuDisplay function.
+inline constexpr MenuQuery kTopEditDisplay{L"/EDIT_DISPLAY", Both};
+inline constexpr MenuQuery kGraphById{L"//GRAPH[@ID=%d]", Both};
+inline constexpr MenuQuery kGraphMembers{L"./MEMBER/WAVEFORM", Both};
+inline constexpr MenuQuery kChartById{L"//CHART[@ID=%d]", Both};
+inline constexpr MenuQuery kChartMembers{L"./MEMBER/SOURCE", Both};
+inline constexpr MenuQuery kFirstGuiType{L"//@guitype", XPath};
+
+// Page preparation: inherited access and qualifiers (on the held node), the root of the copy, its
+// variables, sub-menus and pictures.
+inline constexpr MenuQuery kOutermostAccessMenu{L"ancestor::MENU[@access]", XPath};
+inline constexpr MenuQuery kQualifiedItems{L"ancestor::ITEM[@qualifier!=\"\"]", XPath};
+inline constexpr MenuQuery kTopGroup{L"/GUI_ELEMENT[@guitype='Group']", XslPatterns};
+inline constexpr MenuQuery kTopGuiElement{L"/GUI_ELEMENT", XslPatterns};
+inline constexpr MenuQuery kAllVariables{L"//VARIABLE", XslPatterns};
+inline constexpr MenuQuery kPageSubMenus{L"./ITEM/MENU", XslPatterns};
+inline constexpr MenuQuery kImagesWithoutPath{L"//IMAGE[@path=\"\"]", XslPatterns};
+
+// The page grid.
+inline constexpr MenuQuery kAnyColumnBreak{L"//COLUMNBREAK", XslPatterns};
+inline constexpr MenuQuery kAllImages{L"//IMAGE", XslPatterns};
+
+// The node paths of the branches, which the HTML view compares with the shown node's path.
+inline constexpr MenuQuery kOfflineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", Both};
+inline constexpr MenuQuery kOnlineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", Both};
+inline constexpr MenuQuery kBusConfigurationPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]", Both};
+
+}  // namespace MenuVocabulary
+
+inline constexpr const MenuQuery* kMenuVocabulary[] = {
+    &MenuVocabulary::kId,
+    &MenuVocabulary::kOwnId,
+    &MenuVocabulary::kName,
+    &MenuVocabulary::kLabel,
+    &MenuVocabulary::kValidity,
+    &MenuVocabulary::kGuiType,
+    &MenuVocabulary::kAccess,
+    &MenuVocabulary::kQualifier,
+    &MenuVocabulary::kType,
+    &MenuVocabulary::kValue,
+    &MenuVocabulary::kValueObject,
+    &MenuVocabulary::kPath,
+    &MenuVocabulary::kDisplayWidth,
+    &MenuVocabulary::kColumn,
+    &MenuVocabulary::kRow,
+    &MenuVocabulary::kSpan,
+    &MenuVocabulary::kPreEditActions,
+    &MenuVocabulary::kExitActions,
+    &MenuVocabulary::kOfflineBranch,
+    &MenuVocabulary::kMenusBelowItems,
+    &MenuVocabulary::kMenusBelowItemsAbbreviated,
+    &MenuVocabulary::kTopMenu,
+    &MenuVocabulary::kFirstSubMenu,
+    &MenuVocabulary::kOfflineMenu,
+    &MenuVocabulary::kOnlineMenu,
+    &MenuVocabulary::kChildMenus,
+    &MenuVocabulary::kChildEditDisplays,
+    &MenuVocabulary::kChildGroups,
+    &MenuVocabulary::kMenuById,
+    &MenuVocabulary::kEditDisplayById,
+    &MenuVocabulary::kGroupById,
+    &MenuVocabulary::kTopEditDisplay,
+    &MenuVocabulary::kGraphById,
+    &MenuVocabulary::kGraphMembers,
+    &MenuVocabulary::kChartById,
+    &MenuVocabulary::kChartMembers,
+    &MenuVocabulary::kFirstGuiType,
+    &MenuVocabulary::kOutermostAccessMenu,
+    &MenuVocabulary::kQualifiedItems,
+    &MenuVocabulary::kTopGroup,
+    &MenuVocabulary::kTopGuiElement,
+    &MenuVocabulary::kAllVariables,
+    &MenuVocabulary::kPageSubMenus,
+    &MenuVocabulary::kImagesWithoutPath,
+    &MenuVocabulary::kAnyColumnBreak,
+    &MenuVocabulary::kAllImages,
+    &MenuVocabulary::kOfflineBranchPath,
+    &MenuVocabulary::kOnlineBranchPath,
+    &MenuVocabulary::kBusConfigurationPath,
+};

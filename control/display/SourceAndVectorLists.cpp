@@ -1,0 +1,185 @@
+// The lists of a chart's sources and of a grid's vectors.
+#include "control/display/DisplayObjectLists.h"
+#include "FDT_Toolkit/interfaces/IvqFDTParamProperties.h"
+#include "FDT_Toolkit/values/FdtText.h"
+#include "FDT_Toolkit/values/SafeArrayHolder.h"
+#include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "control/LumivexCtrl.h"
+
+namespace {
+
+constexpr ULONG kSourceCapacity = 17;
+
+const OLECHAR* TextOf(BSTR text) { return text != nullptr ? text : L""; }
+
+// The store's answer to SetParameters as the source and vector lists give it.
+HRESULT SetReferences(IvqFdtDisplayObjectStore* store, BSTR name, SafeArrayHolder& references)
+{
+    CComVariant array;
+    MoveArrayInto(&array, references, VT_VARIANT);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    RETURN_IF_FAILED(store->SetParameters(CComVariant(name), array, &ok));
+    RETURN_HR_IF(E_FAIL, !ok);
+    return S_OK;
+}
+
+}  // namespace
+
+template <class T>
+HRESULT CDisplayObjectLists<T>::PrepareSourceParamList(IUnknown* objectControl, IXMLDOMNode* source, VARIANT parent,
+                                                       BSTR name)
+{
+    RETURN_HR_IF(E_INVALIDARG, source == nullptr);
+    const CComPtr<IXMLDOMNode> member = ParentElement(source);
+    CComPtr<IvqFdtDisplayObjectStore> store;
+    RETURN_IF_FAILED(GetDisplayObjectStore(store));
+    const HRESULT cleared = ClearMemberList(store, name);
+    if (cleared != S_OK)
+        return cleared;
+
+    CDisplayObjectListEntries entries;
+    RETURN_IF_FAILED(entries.Create(kSourceCapacity));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", source, L"@ID"));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", source, L"@name"));
+    RETURN_IF_FAILED(entries.PutText(L"type", L"source"));
+    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, L"@description", source, L"@label"));
+    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"help", member, L"@help", source, L"@help"));
+    bool emphasis = false;
+    bool found = false;
+    RETURN_IF_FAILED(GetOptionalXMLNodeBool(&emphasis, &found, source, CComBSTR(L"@emphasis")));
+    if (found)
+        RETURN_IF_FAILED(entries.PutValue(L"emphasis", CComVariant(emphasis)));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_type", source, L"@line_type"));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_color", source, L"@line_color"));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"y_axis", source, L"@y_axis"));
+    if (XMLNodeExists(source, CComBSTR(L"AXIS/@ID"))) {
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_ID", source, L"AXIS/@ID"));
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_name", source, L"AXIS/@name"));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_label", source, L"AXIS/@label"));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_help", source, L"AXIS/@help"));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_scaling", source, L"AXIS/@scaling"));
+        // A constant unit of the axis, else the unit of the source's first variable.
+        CComBSTR unit;
+        found = false;
+        RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&unit, &found, source, CComBSTR(L"AXIS/@constant_unit")));
+        if (!found) {
+            const CComPtr<IXMLDOMNodeList> variables = SelectedNodes(source, L"./MEMBER//VARIABLE");
+            CComPtr<IXMLDOMNode> first;
+            if (SelectionLength(variables) > 0 && SUCCEEDED(variables->get_item(0, &first)) && first)
+                RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&unit, &found, first, CComBSTR(L"@unit")));
+        }
+        if (found)
+            RETURN_IF_FAILED(entries.PutText(L"unit", unit));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"min", source, L"AXIS/@min"));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"max", source, L"AXIS/@max"));
+    }
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    RegisterEntries(store, name, parent, entries, &ok);
+    // A source the store refused still counts as described; it gets no references.
+    if (!ok)
+        return S_OK;
+
+    const CComPtr<IXMLDOMNodeList> variables = SelectedNodes(source, L"./MEMBER//VARIABLE");
+    const LONG count = SelectionLength(variables);
+    if (count == 0)
+        return S_OK;
+    SafeArrayHolder references(SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count)));
+    RETURN_HR_IF(E_OUTOFMEMORY, !references);
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> variable;
+        if (FAILED(variables->get_item(i, &variable)) || !variable)
+            continue;
+        ULONG id = 0;
+        RETURN_IF_FAILED(GetXMLNodeULong(&id, variable, CComBSTR(L"@ID")));
+        const CComVariant reference(id + LUMIVEX_PARAM_ID_OFFSET);
+        RETURN_IF_FAILED(SafeArrayPutElement(references.get(), &i, &reference));
+        RETURN_IF_FAILED(SetVariableProperties(objectControl, variable, reference));
+    }
+    return SetReferences(store, name, references);
+}
+
+template <class T>
+HRESULT CDisplayObjectLists<T>::SetVariableProperties(IUnknown* objectControl, IXMLDOMNode* variable,
+                                                      const VARIANT& reference)
+{
+    // The member that holds the variable's VALUE describes it.
+    const CComPtr<IXMLDOMNode> grandparent = ParentElement(ParentElement(variable));
+    if (!grandparent)
+        return S_OK;
+    CComQIPtr<IvqFDTParamProperties> properties(objectControl);
+    if (!properties)
+        return S_OK;
+    CComBSTR description;
+    bool found = false;
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&description, &found, grandparent, CComBSTR(L"@description")));
+    if (found)
+        properties->SetParamProperty(reference, CComBSTR(L"description"), CComVariant(description));
+    CComBSTR help;
+    found = false;
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&help, &found, grandparent, CComBSTR(L"@help")));
+    if (!found)
+        RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&help, &found, variable, CComBSTR(L"@help")));
+    if (found)
+        properties->SetParamProperty(reference, CComBSTR(L"help"), CComVariant(help));
+    return S_OK;
+}
+
+template <class T>
+HRESULT CDisplayObjectLists<T>::PrepareVectorParamList(IXMLDOMNode* vector, VARIANT parent, BSTR label,
+                                                       BSTR gridName, ULONG memberIndex)
+{
+    RETURN_HR_IF(E_INVALIDARG, vector == nullptr);
+    CComPtr<IvqFdtDisplayObjectStore> store;
+    RETURN_IF_FAILED(GetDisplayObjectStore(store));
+    CComBSTR name;
+    RETURN_IF_FAILED(FormatFdtBSTR(&name, L"%i_%s", static_cast<int>(memberIndex), TextOf(label)));
+    const HRESULT cleared = ClearMemberList(store, name);
+    if (cleared != S_OK)
+        return cleared;
+
+    CDisplayObjectListEntries entries;
+    RETURN_IF_FAILED(entries.Create(1));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"label", vector, L"@label"));
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    RegisterEntries(store, name, parent, entries, &ok);
+    if (!ok)
+        return S_OK;
+
+    // A vector's data elements, else the values anywhere below it.
+    CComPtr<IXMLDOMNodeList> elements = SelectedNodes(vector, L"./DATA");
+    if (!elements)
+        return S_OK;
+    if (SelectionLength(elements) == 0) {
+        elements = SelectedNodes(vector, L".//VALUE");
+        if (!elements)
+            return S_OK;
+    }
+    const LONG count = SelectionLength(elements);
+    SafeArrayHolder references(SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count)));
+    RETURN_HR_IF(E_OUTOFMEMORY, !references);
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> element;
+        if (FAILED(elements->get_item(i, &element)) || !element)
+            continue;
+        ULONG valueObject = 0;
+        bool found = false;
+        RETURN_IF_FAILED(GetOptionalXMLNodeULong(&valueObject, &found, element, CComBSTR(L"@value_object")));
+        CComVariant reference;
+        if (found) {
+            reference = CComVariant(valueObject + LUMIVEX_PARAM_ID_OFFSET);
+        } else {
+            // A cell without a parameter: the grid finds it by grid, vector and position.
+            CComBSTR text;
+            RETURN_IF_FAILED(
+                FormatFdtBSTR(&text, L"%s\\%u\\%u", TextOf(gridName), memberIndex, static_cast<ULONG>(i)));
+            reference = CComVariant(text);
+        }
+        RETURN_IF_FAILED(SafeArrayPutElement(references.get(), &i, &reference));
+    }
+    return SetReferences(store, name, references);
+}
+
+using Lists = CDisplayObjectLists<CLumivexCtrl>;
+template HRESULT Lists::PrepareSourceParamList(IUnknown*, IXMLDOMNode*, VARIANT, BSTR);
+template HRESULT Lists::PrepareVectorParamList(IXMLDOMNode*, VARIANT, BSTR, BSTR, ULONG);
+template HRESULT Lists::SetVariableProperties(IUnknown*, IXMLDOMNode*, const VARIANT&);
