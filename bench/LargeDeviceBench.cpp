@@ -31,8 +31,6 @@ extern char** environ;
 namespace {
 
 class IntakeBenchControl : public CLumivexCtrl {
-public:
-    HWND& TreeWindow() { return m_hWndTree; }
 };
 
 std::string ReadMenuBytes(int variables)
@@ -78,7 +76,7 @@ void BM_IntakeAndTree(benchmark::State& state)
     std::shared_ptr<Apartment> apartment = Apartment::Current();
     HWND tree = ::CreateWindowEx(0, WC_TREEVIEW, L"", WS_VISIBLE, 0, 0, 200, 400, nullptr, nullptr, nullptr, nullptr);
     CComPtr<IntakeBenchControl> control = NewControl();
-    control->TreeWindow() = tree;
+    control->SetTreeWindow(tree);
     if (replacing && (FAILED(control->SetDisplay(texts[0])) ||
                       FAILED(control->InitTreeFromDocument(control->MenuDocument()))))
         state.SkipWithError("the first document did not load");
@@ -91,7 +89,7 @@ void BM_IntakeAndTree(benchmark::State& state)
             control.Release();
             ::SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
             control = NewControl();
-            control->TreeWindow() = tree;
+            control->SetTreeWindow(tree);
             state.ResumeTiming();
         }
         region.Begin();
