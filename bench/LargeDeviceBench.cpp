@@ -7,11 +7,6 @@
 // under callgrind (MeasuredRegion.h) and prints the table.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -21,14 +16,17 @@
 #include <libxml/parser.h>
 
 #include "MeasuredRegion.h"
+#include "RenderLauncher.h"
 #include "control/LumivexCtrl.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowStyles.h"
 
-extern char** environ;
-
 namespace {
+
+// Forked while the program is still small (before main).
+RenderLauncher g_launcher;
+RenderLauncher& Launcher() { return g_launcher; }
 
 class IntakeBenchControl : public CLumivexCtrl {
 };
@@ -141,30 +139,19 @@ void BM_Render(benchmark::State& state)
     const std::string out = std::string(LUMIVEX_BENCH_DATA_DIR) + "/render-out-" + std::to_string(variables) + "-" +
                             function;
     std::vector<std::string> arguments = {LUMIVEX_BENCH_HOST, "render", device, "--function", function, "--out", out};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
 
     MeasuredRegion region;
     double peakBytes = 0;
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         region.Begin();
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
+        int status = 0;
+        rusage usage{};
+        const bool ran = Launcher().Run(arguments, &status, &usage);
+        region.End();
+        if (!ran) {
             state.SkipWithError("the host program did not start");
             break;
         }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        region.End();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the render failed");
             break;

@@ -2,7 +2,7 @@
 // The part of an iteration whose instructions count. Under callgrind started with --instr-atstart=no
 // (tools/bench_table.py does so), only what runs between Begin and End is counted, which repeats on a
 // busy machine where times do not. Where the kernel offers the hardware counter, the instructions are
-// also counted here (user space, with processes started meanwhile) and Instructions() answers them;
+// also counted here (user space) and Instructions() answers them;
 // elsewhere it answers 0.
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
@@ -32,7 +32,6 @@ public:
         attributes.config = PERF_COUNT_HW_INSTRUCTIONS;
         attributes.exclude_kernel = 1;
         attributes.exclude_hv = 1;
-        attributes.inherit = 1;  // children started meanwhile add theirs when they end
         m_fd = static_cast<int>(syscall(SYS_perf_event_open, &attributes, 0, -1, -1, 0));
     }
     ~MeasuredRegion()
