@@ -13,9 +13,9 @@ HRESULT CAreaSeams<T>::InitParMapFromNode(IXMLDOMNode*)
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::InitializeGroupControls(IXMLDOMNode*)
+HRESULT CAreaSeams<T>::PerformAction(IXMLDOMNode*, ULONG)
 {
-    // The embedded-controls area initialises the page's graphs, charts, grids and group displays.
+    // The actions area asks the DTM to run the node's action list; a node without one succeeds.
     return S_OK;
 }
 

@@ -12,10 +12,10 @@ class CAreaSeams {
 public:
     // Parameter table from the page.
     virtual HRESULT InitParMapFromNode(IXMLDOMNode* page);
-    // Embedded controls: the page's graphs, charts, grids and group displays; the device texts.
-    virtual HRESULT InitializeGroupControls(IXMLDOMNode* page);
+    // Embedded controls: the device texts.
     virtual HRESULT CallDeviceTextsOnBrowserControls();
-    // Actions and methods.
+    // Actions and methods: one action list of the item a node describes, run by the DTM within the call.
+    virtual HRESULT PerformAction(IXMLDOMNode* node, ULONG actionCode);
     virtual bool NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute);
     virtual HRESULT ExecuteAction(ULONG itemId, ULONG action);
     // Reading values.

@@ -14,6 +14,7 @@
 //   control/page/HtmlView               the page as HTML in the browser, the online/offline switch
 //   control/startup/Startup             the windows of dialog 109, the browser's base page, start-up
 //   control/display/DisplayObjectLists  graphs, charts and grids described to the DTM's display-object store
+//   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -28,6 +29,7 @@
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
 #include "control/display/DisplayObjectLists.h"
+#include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
 #include "control/document/NavigationTree.h"
 #include "control/page/GroupDisplay.h"
@@ -59,6 +61,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CHtmlView<CLumivexCtrl>,
                      public CStartup<CLumivexCtrl>,
                      public CDisplayObjectLists<CLumivexCtrl>,
+                     public CGroupControls<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -171,6 +174,7 @@ private:
     friend class CGroupDisplay<CLumivexCtrl>;
     friend class CHtmlView<CLumivexCtrl>;
     friend class CStartup<CLumivexCtrl>;
+    friend class CGroupControls<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -185,4 +189,5 @@ extern template class CGroupDisplay<CLumivexCtrl>;
 extern template class CHtmlView<CLumivexCtrl>;
 extern template class CStartup<CLumivexCtrl>;
 extern template class CDisplayObjectLists<CLumivexCtrl>;
+extern template class CGroupControls<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

@@ -63,9 +63,9 @@ inline constexpr MenuQuery kGroupById{L"//GUI_ELEMENT[@ID=%d]", XPath};
 // The group display: the top of the held document, the graphs' and charts' members whose EXIT actions
 // run when a page is left, and the first guitype of the document for the MenuDisplay function.
 inline constexpr MenuQuery kTopEditDisplay{L"/EDIT_DISPLAY", Both};
-inline constexpr MenuQuery kGraphById{L"//GRAPH[@ID=%d]", Both};
+inline constexpr MenuQuery kGraphById{L"//GRAPH[@ID=%u]", Both};
 inline constexpr MenuQuery kGraphMembers{L"./MEMBER/WAVEFORM", Both};
-inline constexpr MenuQuery kChartById{L"//CHART[@ID=%d]", Both};
+inline constexpr MenuQuery kChartById{L"//CHART[@ID=%u]", Both};
 inline constexpr MenuQuery kChartMembers{L"./MEMBER/SOURCE", Both};
 inline constexpr MenuQuery kFirstGuiType{L"//@guitype", XPath};
 

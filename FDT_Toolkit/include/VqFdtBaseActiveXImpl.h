@@ -92,8 +92,7 @@ public:
     HRESULT ErrorDevParResponse(ULONG index, BSTR text, VARIANT data) override;
     HRESULT ActiveXMessage(ULONG id, VARIANT data) override;
 
-    // 9-61: the toolkit's further operations. Those whose toolkit behaviour belongs to the display,
-    // validation and colour layers answer E_NOTIMPL (handlers: not handled) until those layers replace them.
+    // 9-61: the toolkit's further operations, defined in the area headers included at the end.
     virtual HRESULT InitDisplayFromDataSet(ULONG index);
     virtual HRESULT InitParamDisplay(ULONG index);
     virtual HRESULT TranslateParamDisplay(ULONG index);
@@ -189,6 +188,12 @@ public:
     LONG GetParamIndex(ULONG id) const;
     bool IsParamGroup(int controlId);
     HRESULT CheckCyclicUpdate();
+
+    // Numbers in dialog items, and the lenient reader of floating-point text that their read-back uses.
+    HRESULT SetDlgItemFloat(int controlId, const wchar_t* format, float number);
+    HRESULT SetDlgItemDouble(int controlId, const wchar_t* format, double number);
+    HRESULT GetDlgItemFloat(int controlId, const wchar_t* format, float* number);
+    static HRESULT TextToFloat(const wchar_t* text, const wchar_t* format, float* number);
 
     // Status colours: a row's colour as the entry shows it, and the background brush in a new colour.
     COLORREF TranslateColor(ULONG index, COLORREF value) const;
@@ -630,52 +635,10 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::GetResourcePath(BSTR* path)
 // ---- Operations that later layers provide ------------------------------------------------------------------
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::InitDisplayFromDataSet(ULONG)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::SetDirty(BOOL dirty)
 {
     m_bDirty = dirty ? 1 : 0;
     return S_OK;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByIndex(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayParameterByID(ULONG, VARIANT)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByIndex(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadParameterDisplayByID(ULONG, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
-template <class T>
-LONG CvqFDT_BaseActiveXImpl<T>::GetControlType(HWND)
-{
-    return 0;
-}
-
-template <class T>
-LONG CvqFDT_BaseActiveXImpl<T>::GetDlgItemControlType(int)
-{
-    return 0;
 }
 
 #include "VqFdtMessageChain.h"
@@ -683,3 +646,5 @@ LONG CvqFDT_BaseActiveXImpl<T>::GetDlgItemControlType(int)
 #include "VqFdtEnumerations.h"
 #include "VqFdtValidation.h"
 #include "VqFdtColors.h"
+#include "VqFdtControlKinds.h"
+#include "VqFdtParamDisplay.h"

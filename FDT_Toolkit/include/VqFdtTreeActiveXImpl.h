@@ -60,6 +60,7 @@ public:
     HRESULT SetDirty(BOOL dirty) override;
     HRESULT SelectInvalidParam() override;
     HRESULT DisplayParameterByID(ULONG id, VARIANT value) override;
+    HRESULT ReadParameterDisplayByID(ULONG id, VARIANT* value) override;
 
     BEGIN_MSG_MAP(CvqFDT_TreeActiveXImpl)
         NOTIFY_HANDLER(m_wTreeId, TVN_SELCHANGINGW, this->OnPreTreeTab)
@@ -381,4 +382,32 @@ HRESULT CvqFDT_TreeActiveXImpl<T>::DisplayParameterByID(ULONG id, VARIANT value)
     RETURN_HR_IF(E_FAIL, node->lParamId != static_cast<LONG>(id));
     node->varLastValue.Clear();
     return node->varLastValue.Copy(&value);
+}
+
+template <class T>
+HRESULT CvqFDT_TreeActiveXImpl<T>::ReadParameterDisplayByID(ULONG id, VARIANT* value)
+{
+    const LONG index = this->GetParamIndex(id);
+    RETURN_HR_IF(E_INVALIDARG, index < 0);
+    // Without the parameter/value list the displays alone answer.
+    if (m_bNoValueList)
+        return Base::ReadParameterDisplayByID(id, value);
+    const bool shownInDialog = this->GetParamMap()[index].nControlId != 0;
+    if (shownInDialog) {
+        const HRESULT hr = Base::ReadParameterDisplayByID(id, value);
+        // A display that could not give its value (S_FALSE) stays unreadable: nothing is kept.
+        if (hr != S_OK)
+            return hr;
+    }
+    // The parameter/value list keeps the last value of every entry, by index.
+    RETURN_HR_IF(E_FAIL, static_cast<size_t>(index) >= m_paramValues.size());
+    SParamValueNode* node = m_paramValues[static_cast<size_t>(index)].get();
+    RETURN_HR_IF(E_POINTER, node == nullptr);
+    RETURN_HR_IF(E_FAIL, node->lParamId != static_cast<LONG>(id));
+    if (shownInDialog) {
+        node->varLastValue.Clear();
+        return node->varLastValue.Copy(value);
+    }
+    RETURN_HR_IF(E_POINTER, value == nullptr);
+    return VariantCopy(value, &node->varLastValue);
 }

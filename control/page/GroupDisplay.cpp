@@ -146,8 +146,9 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
         } kinds[] = {{MenuVocabulary::kGraphById, MenuVocabulary::kGraphMembers},
                      {MenuVocabulary::kChartById, MenuVocabulary::kChartMembers}};
         for (const auto& kind : kinds) {
+            // Unsigned, as the page's walk found the object: an id above 2^31 is no negative number.
             CComBSTR query;
-            RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, static_cast<int>(itemId)));
+            RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, itemId));
             CComPtr<IXMLDOMNode> owner;
             RETURN_IF_FAILED(root->selectSingleNode(query, &owner));
             if (!owner)

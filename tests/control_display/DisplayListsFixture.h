@@ -3,6 +3,7 @@
 // back: the lists the simulator's store keeps, shown as "key=value" texts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/com/ComCreate.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Locale.h"
+#include "platform/com/SafeArray.h"
 
 using Texts = std::vector<std::wstring>;
 
@@ -23,23 +25,53 @@ class ListsTestControl : public CLumivexCtrl {
 public:
     static CComPtr<ListsTestControl> Make() { return CComPtr<ListsTestControl>(new ListsTestControl()); }
     void UseDtm(IvqFdtDataSet* dtm) { m_spDataSet = dtm; }
+    // The actions area's answer to a member's INIT actions; by default the members have none.
+    HRESULT PerformAction(IXMLDOMNode* node, ULONG actionCode) override
+    {
+        return performAction ? performAction(node, actionCode) : CLumivexCtrl::PerformAction(node, actionCode);
+    }
+    std::function<HRESULT(IXMLDOMNode*, ULONG)> performAction;
+    HRESULT ExecuteAction(ULONG itemId, ULONG actionCode) override
+    {
+        executedActions.emplace_back(itemId, actionCode);
+        return S_OK;
+    }
+    std::vector<std::pair<ULONG, ULONG>> executedActions;
 };
+
+inline std::wstring NumberText(double number)
+{
+    std::wstring text = std::to_wstring(number);
+    text.erase(text.find_last_not_of(L'0') + 1);
+    if (!text.empty() && text.back() == L'.')
+        text.pop_back();
+    return text;
+}
 
 inline std::wstring Shown(const VARIANT& value)
 {
+    if (value.vt == (VT_ARRAY | VT_VARIANT)) {
+        LONG lower = 0;
+        LONG upper = -1;
+        SafeArrayGetLBound(value.parray, 1, &lower);
+        SafeArrayGetUBound(value.parray, 1, &upper);
+        std::wstring text = L"[";
+        for (LONG i = lower; i <= upper; ++i) {
+            CComVariant element;
+            SafeArrayGetElement(value.parray, &i, &element);
+            text += (i == lower ? L"" : L", ") + Shown(element);
+        }
+        return text + L"]";
+    }
     switch (value.vt) {
     case VT_EMPTY: return L"(empty)";
     case VT_BSTR: return value.bstrVal != nullptr ? value.bstrVal : L"";
     case VT_UI4: return L"UI4 " + std::to_wstring(value.ulVal);
     case VT_I4: return L"I4 " + std::to_wstring(value.lVal);
     case VT_BOOL: return value.boolVal ? L"BOOL true" : L"BOOL false";
-    case VT_R8: {
-        std::wstring text = std::to_wstring(value.dblVal);
-        text.erase(text.find_last_not_of(L'0') + 1);
-        if (!text.empty() && text.back() == L'.')
-            text.pop_back();
-        return L"R8 " + text;
-    }
+    case VT_R8: return L"R8 " + NumberText(value.dblVal);
+    case VT_R4: return L"R4 " + NumberText(value.fltVal);
+    case VT_I2: return L"I2 " + std::to_wstring(value.iVal);
     default: return L"vt " + std::to_wstring(value.vt);
     }
 }

@@ -1,6 +1,7 @@
 // The control as the module hands it out, activated in place in a host window.
 #include <gtest/gtest.h>
 
+#include "control/LumivexDialog.h"
 #include "control/module/CLumivexCtrlObject.h"
 #include "control/module/LumivexClassIds.h"
 #include "peers/controls/ParamGroupDisplayControl.h"
@@ -133,6 +134,38 @@ TEST_F(InPlaceObjectTest, LanguageFromTheDtmTranslatesTheButtonsAndReachesTheHea
     VARIANT_BOOL released = VARIANT_FALSE;
     toolkit->ActiveX_Release(&released);
     RegistryStore::Global().DeleteKey(classKey);
+}
+
+TEST_F(InPlaceObjectTest, ClicksOfTheDialogsButtonsAreNoEditsOfThePagesParameters)
+{
+    // A page's table: embedded controls whose ids are the buttons' numbers, and a display reference.
+    auto* control = static_cast<CLumivexCtrlObject*>(object.p);
+    const int buttons[] = {IDC_BTN_HELP, IDC_BTN_PRINT, IDC_BTN_OPTION1, IDC_BTN_RECONNECT};
+    ULONG fixedCount = 0;
+    std::unique_ptr<SParamEntry[]> fixed(GetDefaultParameterMap(&fixedCount, true));
+    const ULONG count = fixedCount + static_cast<ULONG>(std::size(buttons)) + 1;
+    auto table = std::make_unique<SParamEntry[]>(count + 1);
+    for (ULONG i = 0; i < fixedCount; ++i)
+        table[i] = fixed[i];
+    ULONG next = fixedCount;
+    for (int id : buttons) {
+        table[next] = SParamEntry(1028 + next, L"Embedded", 1, id, L"", 0x73, 0, nullptr, nullptr, 0, 0xFFFFFFFF, 0, 0);
+        ++next;
+    }
+    table[next] = SParamEntry(1100, L"Field", 1, 500001, L"", 0x73, 0, nullptr, nullptr, 0, 0xFFFFFFFF, 0, 0);
+    control->SetParamMap(std::move(table), count);
+    control->EnableApplyButton(FALSE);
+    HWND apply = ::GetDlgItem(dialog, VQFDT_BUTTON_ID_APPLY);
+    ASSERT_NE(nullptr, apply);
+    const bool dirty = control->IsDirty();
+
+    for (int id : buttons) {
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+        EXPECT_FALSE(::IsWindowEnabled(apply)) << id;
+        EXPECT_EQ(control->IsDirty(), dirty) << id;
+    }
+    for (ULONG i = fixedCount; i < count; ++i)
+        EXPECT_EQ(control->GetParamMap()[i].ulStatus, 0x73u) << i;
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "DisplayTestControl.h"
+
+#include <new>
+
+CComPtr<CDisplayTestControl> CDisplayTestControl::Create()
+{
+    return CComPtr<CDisplayTestControl>(new (std::nothrow) CDisplayTestControl());
+}
+
+HRESULT CDisplayTestControl::QueryInterface(REFIID riid, void** object)
+{
+    if (object == nullptr)
+        return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+        IsEqualIID(riid, __uuidof(IvqFdtActiveX)) || IsEqualIID(riid, __uuidof(IvqFdtActiveX2)))
+        *object = static_cast<IvqFdtActiveX2*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFdtActiveXInfo)))
+        *object = static_cast<IvqFdtActiveXInfo*>(this);
+    else if (IsEqualIID(riid, __uuidof(IvqFDTParamGroupDisplayEvent)))
+        *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+ULONG CDisplayTestControl::Release()
+{
+    const ULONG left = --m_references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT CDisplayTestControl::GetDlgControl(int id, REFIID riid, void** control)
+{
+    if (control == nullptr)
+        return E_POINTER;
+    *control = nullptr;
+    auto item = m_dialogItems.find(id);
+    if (item == m_dialogItems.end())
+        return E_FAIL;
+    return item->second->QueryInterface(riid, control);
+}
+
+void CDisplayTestControl::HostDialogItem(int id, IUnknown* control)
+{
+    if (control == nullptr)
+        m_dialogItems.erase(id);
+    else
+        m_dialogItems[id] = control;
+}
+
+HRESULT CDisplayTestControl::GetEnumInfoFromDataSet(ULONG index)
+{
+    m_calls.push_back(L"GetEnumInfoFromDataSet " + std::to_wstring(index));
+    return m_hrEnumInfo;
+}
+
+HRESULT CDisplayTestControl::InitParamDisplay(ULONG index)
+{
+    m_calls.push_back(L"InitParamDisplay " + std::to_wstring(index));
+    return S_OK;
+}
+
+HRESULT CDisplayTestControl::SetParameterStatusByID(ULONG id, ULONG status)
+{
+    m_calls.push_back(L"SetParameterStatusByID " + std::to_wstring(id));
+    m_statusSet[id] = status;
+    return S_OK;
+}
+
+HRESULT CDisplayTestControl::DisplayUnitByID(ULONG id)
+{
+    m_calls.push_back(L"DisplayUnitByID " + std::to_wstring(id));
+    m_guardAtUnitDisplay.push_back(m_bDisplayGuard);
+    return S_OK;
+}
+
+HRESULT CDisplayTestControl::DisplayEnumParameterByIndex(ULONG index, VARIANT)
+{
+    m_calls.push_back(L"DisplayEnumParameterByIndex " + std::to_wstring(index));
+    return S_FALSE;
+}
+
+HRESULT CDisplayTestControl::DisplayBitEnumParameterByIndex(ULONG index, VARIANT)
+{
+    m_calls.push_back(L"DisplayBitEnumParameterByIndex " + std::to_wstring(index));
+    return S_FALSE;
+}
+
+HRESULT CDisplayTestControl::ReadEnumParameterDisplayByIndex(ULONG index, VARIANT*)
+{
+    m_calls.push_back(L"ReadEnumParameterDisplayByIndex " + std::to_wstring(index));
+    return S_FALSE;
+}
+
+HRESULT CDisplayTestControl::ReadBitEnumParameterDisplayByIndex(ULONG index, VARIANT*)
+{
+    m_calls.push_back(L"ReadBitEnumParameterDisplayByIndex " + std::to_wstring(index));
+    return S_FALSE;
+}
