@@ -55,27 +55,27 @@ void CDisplayTestControl::HostDialogItem(int id, IUnknown* control)
 HRESULT CDisplayTestControl::GetEnumInfoFromDataSet(ULONG index)
 {
     m_calls.push_back(L"GetEnumInfoFromDataSet " + std::to_wstring(index));
-    return m_hrEnumInfo;
+    return m_bToolkitAreas ? Base::GetEnumInfoFromDataSet(index) : m_hrEnumInfo;
 }
 
 HRESULT CDisplayTestControl::InitParamDisplay(ULONG index)
 {
     m_calls.push_back(L"InitParamDisplay " + std::to_wstring(index));
-    return S_OK;
+    return m_bToolkitAreas ? Base::InitParamDisplay(index) : S_OK;
 }
 
 HRESULT CDisplayTestControl::SetParameterStatusByID(ULONG id, ULONG status)
 {
     m_calls.push_back(L"SetParameterStatusByID " + std::to_wstring(id));
     m_statusSet[id] = status;
-    return S_OK;
+    return m_bToolkitAreas ? Base::SetParameterStatusByID(id, status) : S_OK;
 }
 
 HRESULT CDisplayTestControl::DisplayUnitByID(ULONG id)
 {
     m_calls.push_back(L"DisplayUnitByID " + std::to_wstring(id));
     m_guardAtUnitDisplay.push_back(m_bDisplayGuard);
-    return S_OK;
+    return m_bToolkitAreas ? Base::DisplayUnitByID(id) : S_OK;
 }
 
 HRESULT CDisplayTestControl::DisplayEnumParameterByIndex(ULONG index, VARIANT)

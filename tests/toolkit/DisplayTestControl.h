@@ -2,7 +2,8 @@
 // A small control on the toolkit's base level with a window of its own, so that the toolkit's display and
 // read-back reach real dialog items: the test creates the items as children of the window. Hosted display
 // controls are dialog items by id. The operations of the enumeration, unit and status areas that display
-// calls are recorded here and answer as a page without such content would.
+// calls are recorded here and answer as a page without such content would, or, when asked, go on to the
+// toolkit's own.
 #include <atomic>
 #include <map>
 #include <string>
@@ -51,6 +52,7 @@ public:
     // The display guard as each unit display found it.
     std::vector<INT> m_guardAtUnitDisplay;
     HRESULT m_hrEnumInfo = S_OK;
+    bool m_bToolkitAreas = false;
 
 private:
     std::atomic<ULONG> m_references{0};

@@ -318,6 +318,9 @@ TEST_F(ParamDisplayTest, NumbersShowTheSystemSeparatorAndReadBack)
     EXPECT_EQ(ItemText(kEditId), L"0,125");
     EXPECT_EQ(m_control->SetDlgItemFloat(kEditId, L"%g", 1e-3f), S_OK);
     EXPECT_EQ(ItemText(kEditId), L"0,001");
+    // A wide format is not cut at any room.
+    EXPECT_EQ(m_control->SetDlgItemDouble(kEditId, L"%300.1f", 2.5), S_OK);
+    EXPECT_EQ(ItemText(kEditId), std::wstring(297, L' ') + L"2,5");
 }
 
 TEST_F(ParamDisplayTest, DoubleTextReadsWithEitherSeparator)
@@ -742,6 +745,19 @@ TEST_F(ParamDisplayTest, InitDisplayStopsAtTheFirstFailure)
     m_control->m_calls.clear();
     EXPECT_EQ(m_control->InitDisplayFromDataSet(kTagIndex), E_ACCESSDENIED);
     EXPECT_EQ(m_control->m_statusSet.count(kSecondTagId), 0u);
+}
+
+TEST_F(ParamDisplayTest, InitDisplayWithTheToolkitsOwnAreas)
+{
+    m_control->m_bToolkitAreas = true;
+    Connect();
+    UseEntries({{kCountId, kEditId, L"%d"}, {kDoubleId, kSecondEditId, L"%.1f"}});
+    for (ULONG index : {kTagIndex, kFirstPageIndex, kFirstPageIndex + 1})
+        EXPECT_EQ(m_control->InitDisplayFromDataSet(index), S_OK) << index;
+    EXPECT_EQ(std::wstring(m_header->Parameter(kSecondTagId)->value.bstrVal), L"TAG-7");
+    EXPECT_EQ(ItemText(kEditId), L"7");
+    EXPECT_EQ(ItemText(kSecondEditId), L"3,5");
+    EXPECT_EQ(Entry(kFirstPageIndex).ulStatus & 0xFF, 0x11u);
 }
 
 // ---- Control kinds ---------------------------------------------------------------------------------------
