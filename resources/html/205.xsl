@@ -461,16 +461,31 @@
 
 <xsl:template match="CHART">
   <xsl:if test="@validity = 'true'">
-    <xsl:variable name="params"><xsl:apply-templates select="SOURCE[1]/VARIABLE" mode="param"/></xsl:variable>
+    <!-- The variables of the chart's first source, written below it or, as the menu format nests them, in
+         the values of its members. -->
+    <xsl:variable name="params">
+      <xsl:for-each select="(SOURCE | MEMBER/SOURCE)[1]">
+        <xsl:apply-templates select="VARIABLE | MEMBER/VALUE/VARIABLE" mode="param"/>
+      </xsl:for-each>
+    </xsl:variable>
     <xsl:choose>
+      <!-- Bar charts are drawn by the bar control from their parameters. -->
       <xsl:when test="@type = 'HORIZONTAL_BAR'">
         <xsl:call-template name="display-control">
-          <xsl:with-param name="classId" select="$classChart"/>
+          <xsl:with-param name="classId" select="$classBar"/>
           <xsl:with-param name="withTooltip" select="true()"/>
           <xsl:with-param name="params" select="$params"/>
         </xsl:call-template>
       </xsl:when>
-      <xsl:when test="@type = 'VERTICAL_BAR' or @type = 'GAUGE'">
+      <xsl:when test="@type = 'VERTICAL_BAR'">
+        <xsl:call-template name="display-control">
+          <xsl:with-param name="classId" select="$classBar"/>
+          <xsl:with-param name="centred" select="true()"/>
+          <xsl:with-param name="withTooltip" select="true()"/>
+          <xsl:with-param name="params" select="$params"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:when test="@type = 'GAUGE'">
         <xsl:call-template name="display-control">
           <xsl:with-param name="classId" select="$classChart"/>
           <xsl:with-param name="centred" select="true()"/>

@@ -10,6 +10,7 @@
 #include "control/LumivexCtrl.h"
 #include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
 #include "peers/controls/DisplayObjectControl.h"
+#include "peers/controls/ParamGroupDisplayControl.h"
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
@@ -32,7 +33,11 @@ public:
     static CComPtr<PipelineControl> Make() { return CComPtr<PipelineControl>(new PipelineControl()); }
 
     HRESULT InitParMapFromNode(IXMLDOMNode*) override { return Record(L"InitParMapFromNode"); }
-    HRESULT InitializeGroupControls(IXMLDOMNode*) override { return Record(L"InitializeGroupControls"); }
+    HRESULT InitializeGroupControls(IXMLDOMNode* page) override
+    {
+        Record(L"InitializeGroupControls");
+        return tieDisplayControls ? CLumivexCtrl::InitializeGroupControls(page) : S_OK;
+    }
     HRESULT ExecuteAction(ULONG id, ULONG action) override
     {
         return Record(L"ExecuteAction " + std::to_wstring(id) + L" " + std::to_wstring(action));
@@ -61,6 +66,8 @@ public:
 
     std::vector<std::wstring> calls;
     HRESULT updateAnswer = S_OK;
+    // The page's embedded controls are tied to the DTM as in the running control.
+    bool tieDisplayControls = false;
 
 private:
     HRESULT Record(std::wstring call)
@@ -261,6 +268,56 @@ TEST_F(PipelineTest, LeavingAPageRunsItsChartMembersExitActionsAndStopsTheContro
                                                 L"StopDynamicUpdate"};
     EXPECT_EQ(expected, control->calls);
     EXPECT_TRUE(peer->Stopped());
+    RevokePeerControlClasses();
+}
+
+TEST_F(PipelineTest, ShownPagesTieTheirDisplayControlsToTheDtm)
+{
+    RegisterPeerControlClasses();
+    NewControl(13, "examples/flow-meter/device.xml");
+    control->tieDisplayControls = true;
+    CComPtr<IDispatch> dispatch;
+    const auto element = [&](const wchar_t* id) {
+        dispatch.Release();
+        browser->get_Document(&dispatch);
+        CComQIPtr<IHTMLDocument3> document(dispatch);
+        CComPtr<IHTMLElement> found;
+        document->getElementById(CComBSTR(id), &found);
+        return found;
+    };
+    const auto bound = [&](const wchar_t* id) {
+        CComPtr<DisplayObjectControl> peer =
+            DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(element(id)));
+        return peer ? std::wstring(peer->BoundName().vt == VT_BSTR ? peer->BoundName().bstrVal : L"(not bound)")
+                    : std::wstring(L"(no display object)");
+    };
+    const auto barParameters = [&](const wchar_t* id) {
+        CComPtr<ParamGroupDisplayControl> peer =
+            ParamGroupDisplayControl::FromUnknown(CComQIPtr<IvqFDTParamGroupDisplay>(element(id)));
+        return peer ? peer->ParameterOrder() : std::vector<ULONG>{0};
+    };
+
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(21));
+    // Strip, scope, sweep and gauge charts are bound to their lists; a chart without sources has nothing to
+    // draw and leaves the page.
+    EXPECT_EQ(bound(L"400"), L"flow_trend");
+    EXPECT_EQ(bound(L"401"), L"flow_gauge");
+    EXPECT_FALSE(element(L"403"));
+    EXPECT_FALSE(element(L"404"));
+    for (const wchar_t* list : {L"flow_trend", L"volume_source", L"mass_source", L"flow_gauge", L"gauge_source"})
+        EXPECT_NE(simulator->DisplayList(list), nullptr) << std::string(list, list + wcslen(list));
+    // Bar charts are bars with the parameters of their first source.
+    EXPECT_EQ(barParameters(L"402"), std::vector<ULONG>{1103});
+    EXPECT_EQ(barParameters(L"405"), std::vector<ULONG>{});
+
+    ASSERT_EQ(S_OK, control->StopDisplayGroup(21));
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(25));
+    EXPECT_EQ(bound(L"500"), L"profile_graph");
+    EXPECT_EQ(bound(L"600"), L"calibration_grid");
+    for (const wchar_t* list : {L"profile_yt", L"YT_Y_profile_yt", L"XY_X_reference_xy", L"0_Flow", L"1_Correction"})
+        EXPECT_NE(simulator->DisplayList(list), nullptr) << std::string(list, list + wcslen(list));
+    // Leaving the page lets the controls go of the control they report to.
+    ASSERT_EQ(S_OK, control->StopDisplayGroup(25));
     RevokePeerControlClasses();
 }
 

@@ -352,8 +352,9 @@ TEST_F(GroupsPage, DisplayControls)
         {"2301", chart, "200", "100%", "", "1", false, ""},
         {"2302", chart, "200", "100%", "", "2", false, ""},
         {"2303", chart, "400", "100%", "", "", true, ""},
-        {"2304", chart, "200", "100%", "", "", false, ""},
-        {"2305", chart, "200", "100%", "", "", true, ""},
+        // Bar charts are bars with the variables of their first source, as the menu format nests them.
+        {"2304", bar, "200", "100%", "", "", false, "118"},
+        {"2305", bar, "200", "100%", "", "", true, ""},
         {"2400", "clsid:4C48935C-6BAE-460A-BC3B-9727BDE871A3", "400", "100%", "Graph help", "", true, ""},
         {"2500", "clsid:68A8C0EF-4D14-4869-8516-5142559ED40B", "120", "100%", "", "", false, ""},
     };
