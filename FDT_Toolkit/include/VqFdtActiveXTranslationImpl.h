@@ -7,7 +7,7 @@
 // What it calls on the final class T (the toolkit stack supplies most of it):
 //   static const SVqFdtTranslationMapEntry* GetTranslationMap()   the dialog items to translate, ended by id 0
 //   static const CLSID& GetObjectCLSID()                           the class whose user type name keys the texts
-//   HWND m_hWnd                                                    the dialog window
+//   HWND DialogWindow()                                            the dialog window, null while there is none
 //   GetDlgControl, GetParamMap, GetParamCount, GetDataSet, GetResourcePath, ResetLastGroupControl,
 //   TranslateParamDisplay, QueryInterface
 #include <algorithm>
@@ -102,7 +102,7 @@ CvqFDT_ActiveXTranslationImpl<T>::~CvqFDT_ActiveXTranslationImpl()
 template <class T>
 HWND CvqFDT_ActiveXTranslationImpl<T>::DialogItem(UINT id)
 {
-    HWND dialog = Control().m_hWnd;
+    HWND dialog = Control().DialogWindow();
     return dialog != nullptr && id != 0 ? ::GetDlgItem(dialog, static_cast<int>(id)) : nullptr;
 }
 

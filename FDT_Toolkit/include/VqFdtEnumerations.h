@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VqFdtBaseActiveXImpl.h"
+#include "VqFdtControlKinds.h"
 #include "FDT_Toolkit/values/FdtEnumList.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/ControlMessages.h"
@@ -16,16 +17,10 @@
 
 namespace VqFdtEnumerations {
 
-// Window-class kinds of the dialog items that show choices.
-constexpr LONG kStaticKind = 1;
-constexpr LONG kEditKind = 2;
-constexpr LONG kComboBoxKind = 4;
-constexpr LONG kListBoxKind = 5;
-
 constexpr const wchar_t* kOutOfRangeText = L"<Out of Range>";
 constexpr std::wstring_view kBitTextSeparator = L" | ";
 
-inline bool ShowsText(LONG kind) { return kind == kStaticKind || kind == kEditKind; }
+inline bool ShowsText(LONG kind) { return kind == VQFDT_CONTROL_STATIC || kind == VQFDT_CONTROL_EDIT; }
 
 // Sets a display guard for the lifetime of the scope, so a control's change notifications during a write
 // are not taken for edits.
@@ -39,17 +34,6 @@ public:
 private:
     INT& m_guard;
 };
-
-// The dialog item with the id; null while the control has no dialog window.
-template <class T>
-HWND DialogItem(T& control, int id)
-{
-    if constexpr (requires { control.m_hWnd; }) {
-        if (control.m_hWnd != nullptr && id != 0)
-            return ::GetDlgItem(control.m_hWnd, id);
-    }
-    return nullptr;
-}
 
 inline std::wstring WindowText(HWND window)
 {
@@ -169,7 +153,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::InitParamDisplay(ULONG index)
     if (!QueryDtm(info))
         return E_NOINTERFACE;
     const LONG kind = GetDlgItemControlType(entry.nControlId);
-    if (kind != kComboBoxKind && kind != kListBoxKind)
+    if (kind != VQFDT_CONTROL_COMBOBOX && kind != VQFDT_CONTROL_LISTBOX)
         return S_OK;
     CComVariant list;
     if (FAILED(info->GetInfo(CComVariant(entry.ulParamId), CComVariant(VQFDT_INFO_ENUM_LIST), &list)))
@@ -177,8 +161,8 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::InitParamDisplay(ULONG index)
     ULONG count = 0;
     RETURN_IF_FAILED(GetEnumListCount(list, &count));
 
-    HWND box = DialogItem(Control(), entry.nControlId);
-    const bool combo = kind == kComboBoxKind;
+    HWND box = VqFdtDialogItem(Control(), entry.nControlId);
+    const bool combo = kind == VQFDT_CONTROL_COMBOBOX;
     ::SendMessage(box, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
     for (ULONG i = 0; i < count; ++i) {
         LONG value = 0;
@@ -242,14 +226,14 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG index, VARI
     RETURN_IF_FAILED(ChangeFdtVariantType(&number, &value, VT_I4));
 
     const LONG kind = GetDlgItemControlType(entry.nControlId);
-    HWND item = DialogItem(Control(), entry.nControlId);
+    HWND item = VqFdtDialogItem(Control(), entry.nControlId);
     ULONG position = 0;
     CComBSTR text;
     const bool found = FindEnumListEntryByValue(list, number.lVal, &position, &text);
     if (ShowsText(kind)) {
         ::SetWindowText(item, found ? (text ? text.m_str : L"") : kOutOfRangeText);
-    } else if (kind == kComboBoxKind || kind == kListBoxKind) {
-        const bool combo = kind == kComboBoxKind;
+    } else if (kind == VQFDT_CONTROL_COMBOBOX || kind == VQFDT_CONTROL_LISTBOX) {
+        const bool combo = kind == VQFDT_CONTROL_COMBOBOX;
         if (::SendMessage(item, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) != -1) {
             const WPARAM selection = found ? static_cast<WPARAM>(position) : static_cast<WPARAM>(-1);
             ::SendMessage(item, combo ? CB_SETCURSEL : LB_SETCURSEL, selection, 0);
@@ -287,7 +271,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayBitEnumParameterByIndex(ULONG index, V
     const auto isShown = [bits](ULONG choice) { return choice != 0 && (bits & choice) == choice; };
 
     const LONG kind = GetDlgItemControlType(entry.nControlId);
-    HWND item = DialogItem(Control(), entry.nControlId);
+    HWND item = VqFdtDialogItem(Control(), entry.nControlId);
     if (ShowsText(kind)) {
         ULONG count = 0;
         GetEnumListCount(list, &count);
@@ -303,7 +287,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayBitEnumParameterByIndex(ULONG index, V
             shown += text.View();
         }
         ::SetWindowText(item, shown.c_str());
-    } else if (kind == kListBoxKind) {
+    } else if (kind == VQFDT_CONTROL_LISTBOX) {
         const LRESULT count = ::SendMessage(item, LB_GETCOUNT, 0, 0);
         if (count != LB_ERR) {
             ::SendMessage(item, LB_SETSEL, FALSE, -1);
@@ -330,7 +314,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG index, 
     const ULONG id = entry.ulParamId;
 
     LONG number = 0;
-    HWND item = DialogItem(Control(), entry.nControlId);
+    HWND item = VqFdtDialogItem(Control(), entry.nControlId);
     if (entry.pszFormat != nullptr && entry.pszFormat[0] != L'\0') {
         RETURN_IF_FAILED(ScanFormattedNumber(WindowText(item), entry.pszFormat, &number));
     } else {
@@ -340,8 +324,8 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG index, 
             ULONG position = 0;
             if (!FindEnumListEntryByText(entry.varEnumList, text, &position, &number))
                 return S_FALSE;
-        } else if (kind == kComboBoxKind || kind == kListBoxKind) {
-            const bool combo = kind == kComboBoxKind;
+        } else if (kind == VQFDT_CONTROL_COMBOBOX || kind == VQFDT_CONTROL_LISTBOX) {
+            const bool combo = kind == VQFDT_CONTROL_COMBOBOX;
             const LRESULT selected = ::SendMessage(item, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
             if (selected < 0)
                 return S_FALSE;
@@ -373,14 +357,14 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG inde
     const ULONG id = entry.ulParamId;
 
     ULONG bits = 0;
-    HWND item = DialogItem(Control(), entry.nControlId);
+    HWND item = VqFdtDialogItem(Control(), entry.nControlId);
     if (entry.pszFormat != nullptr && entry.pszFormat[0] != L'\0') {
         LONG number = 0;
         RETURN_IF_FAILED(ScanFormattedNumber(WindowText(item), entry.pszFormat, &number));
         bits = static_cast<ULONG>(number);
     } else {
         const LONG kind = GetDlgItemControlType(entry.nControlId);
-        if (kind == kListBoxKind) {
+        if (kind == VQFDT_CONTROL_LISTBOX) {
             const LRESULT count = ::SendMessage(item, LB_GETCOUNT, 0, 0);
             if (count == LB_ERR)
                 return S_FALSE;
@@ -515,6 +499,6 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayUnitByID(ULONG id)
     const LONG index = GetParamIndex(id);
     if (index == -1 || m_pParamMap[index].nUnitControlId == 0 || !unit)
         return S_OK;
-    ::SetWindowText(VqFdtEnumerations::DialogItem(Control(), m_pParamMap[index].nUnitControlId), unit);
+    ::SetWindowText(VqFdtDialogItem(Control(), m_pParamMap[index].nUnitControlId), unit);
     return S_OK;
 }

@@ -367,14 +367,23 @@ TEST_F(EnumerationsTest, TranslatingAParameterWithoutChoicesDoesNothing)
     EXPECT_TRUE(m_dtm->Calls().empty());
 }
 
-TEST_F(EnumerationsTest, TranslatingAnEnumerationFillsTheChoicesOfTheNewLanguage)
+TEST_F(EnumerationsTest, TranslatingAnEnumerationFillsTheChoicesOfTheNewLanguageWithTheSameValueShown)
 {
     Open();
-    UseEntries({{Control::kComboId, kSwitchId}});
+    UseEntries({{Control::kComboId, kSwitchId}, {Control::kListId, kAlarmsId}});
     ASSERT_EQ(Toolkit().InitParamDisplay(kFirst), S_OK);
+    ASSERT_EQ(Toolkit().InitParamDisplay(kFirst + 1), S_OK);
+    ASSERT_EQ(Toolkit().DisplayParameterByID(kSwitchId, CComVariant(1u)), S_OK);
+    ASSERT_EQ(Toolkit().DisplayParameterByID(kAlarmsId, CComVariant(6u)), S_OK);
     m_dtm->Device().FindParameter(kSwitchId)->enumEntries = {L"0;Aus", L"1;Ein"};
+    m_dtm->Device().FindParameter(kAlarmsId)->enumEntries = {L"0;Keine", L"1;Alarm", L"2;Warnung", L"4;Hinweis"};
+
     EXPECT_EQ(Toolkit().TranslateParamDisplay(kFirst), S_OK);
+    EXPECT_EQ(Toolkit().TranslateParamDisplay(kFirst + 1), S_OK);
     EXPECT_EQ(BoxTexts(Control::kComboId, true), (std::vector<std::wstring>{L"Aus", L"Ein"}));
+    EXPECT_EQ(::SendMessage(Item(Control::kComboId), CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(BoxTexts(Control::kListId, false), (std::vector<std::wstring>{L"Alarm", L"Warnung", L"Hinweis"}));
+    EXPECT_EQ(ListSelection(), (std::vector<LRESULT>{1, 2}));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "TestTranslatedControl.h"
 
-#include <cwctype>
 #include <mutex>
 #include <new>
 #include <string>
@@ -123,23 +122,3 @@ const UINT* CTestTranslatedControl::GetStatusBarMap(UINT* count)
 const SVqFdtTranslationMapEntry* CTestTranslatedControl::GetTranslationMap() { return kTranslationMap; }
 
 const CLSID& CTestTranslatedControl::GetObjectCLSID() { return kTestTranslatedClassId; }
-
-LONG CTestTranslatedControl::GetDlgItemControlType(int controlId)
-{
-    HWND item = m_hWnd ? ::GetDlgItem(m_hWnd, controlId) : nullptr;
-    wchar_t className[100] = {};
-    if (item == nullptr || ::GetClassName(item, className, 100) == 0)
-        return 0;
-    std::wstring name(className);
-    for (wchar_t& c : name)
-        c = static_cast<wchar_t>(std::towlower(c));
-    if (name == L"static")
-        return 1;
-    if (name == L"edit")
-        return 2;
-    if (name == L"combobox")
-        return 4;
-    if (name == L"listbox")
-        return 5;
-    return 0;
-}

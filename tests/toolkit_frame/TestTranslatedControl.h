@@ -65,9 +65,6 @@ public:
     HRESULT StopDisplayGroup(ULONG) { return S_OK; }
     void BuildTree(HWND) {}
 
-    // The kinds of the window classes in this dialog.
-    LONG GetDlgItemControlType(int controlId) override;
-
     void SetParamMapForTest(std::unique_ptr<SParamEntry[]> entries, ULONG count)
     {
         SetParamMap(std::move(entries), count);
