@@ -22,7 +22,8 @@ const wchar_t kPage[] =
     L"<MENU ID=\"25\" name=\"page\">"
     L"<ITEM><GRAPH ID=\"500\" name=\"profile\">"
     L"<MEMBER><WAVEFORM ID=\"510\" name=\"yt\" type=\"HORIZONTAL\"><HORIZONTAL><Y_VALUES>"
-    L"<VALUE value=\"4\" value_object=\"123\"><VARIABLE ID=\"123\"/></VALUE></Y_VALUES></HORIZONTAL></WAVEFORM></MEMBER>"
+    L"<VALUE value=\"4\" value_object=\"123\"><VARIABLE ID=\"123\"/></VALUE></Y_VALUES></HORIZONTAL></WAVEFORM>"
+    L"</MEMBER>"
     L"<MEMBER><WAVEFORM ID=\"511\" name=\"line\" type=\"VERTICAL\"/></MEMBER>"
     L"</GRAPH></ITEM>"
     L"<ITEM><CHART ID=\"400\" name=\"trend\" type=\"STRIP\"><MEMBER><SOURCE ID=\"410\" name=\"volume\">"
@@ -224,7 +225,8 @@ TEST_F(GroupControlsTest, ParamChildrenGiveParametersAndRanges)
 
     const Texts told = Told(bar->Recorder());
     EXPECT_EQ(Only(told, L"AddParameter("),
-              (Texts{L"AddParameter(UI4 1021, Flow, )", L"AddParameter(UI4 1022, Level, )", L"AddParameter(UI4 1023, , )",
+              (Texts{L"AddParameter(UI4 1021, Flow, )", L"AddParameter(UI4 1022, Level, )",
+                     L"AddParameter(UI4 1023, , )",
                      L"AddParameter(UI4 1024, , )"}));
     // A lone range value before the next parameter sends nothing; the ranges after 24 belong to it.
     EXPECT_EQ(Only(told, L"SetProperty(I4 6,"),
