@@ -108,7 +108,6 @@ inline constexpr MenuQuery kHelp{L"@help", XslPatterns};
 inline constexpr MenuQuery kDescription{L"@description", XslPatterns};
 inline constexpr MenuQuery kHandling{L"@handling", XslPatterns};
 inline constexpr MenuQuery kOrientation{L"@orientation", XslPatterns};
-inline constexpr MenuQuery kCycleTime{L"@cycle_time", XslPatterns};
 inline constexpr MenuQuery kXAxis{L"@x_axis", XslPatterns};
 inline constexpr MenuQuery kLength{L"@length", XslPatterns};
 inline constexpr MenuQuery kDisplayHeight{L"@display_height", XslPatterns};
@@ -234,7 +233,6 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kDescription,
     &MenuVocabulary::kHandling,
     &MenuVocabulary::kOrientation,
-    &MenuVocabulary::kCycleTime,
     &MenuVocabulary::kXAxis,
     &MenuVocabulary::kLength,
     &MenuVocabulary::kDisplayHeight,
