@@ -10,6 +10,9 @@ DEMO_OUT ?= out/demo
 deps:
 	@bash tools/install-deps.sh
 
+# The tests include the browser check, so building them installs the browser too.
+test test-sanitize: export LUMIVEX_BROWSER_CHECK = 1
+
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)

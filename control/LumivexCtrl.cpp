@@ -88,6 +88,17 @@ const UINT* CLumivexCtrl::GetStatusBarMap(UINT* count)
     return kStatusBarMap;
 }
 
+HRESULT CLumivexCtrl::GetAmbientUserMode(BOOL& userMode)
+{
+    userMode = TRUE;
+    return E_FAIL;
+}
+
+HRESULT CLumivexCtrl::InPlaceActivate(LONG)
+{
+    return S_FALSE;
+}
+
 const SVqFdtTranslationMapEntry* CLumivexCtrl::GetTranslationMap()
 {
     return kTranslationMap;

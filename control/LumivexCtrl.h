@@ -33,6 +33,7 @@
 #include "control/AreaSeams.h"
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
+#include "control/LumivexDispatch.h"
 #include "control/display/DisplayObjectLists.h"
 #include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
@@ -61,7 +62,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
                      public CvqFDT_ActiveXTranslationImpl<CLumivexCtrl>,
                      public CDialogResize<CLumivexCtrl>,
-                     public ILumivex,
+                     public CLumivexDispatch,
                      // The control's areas, each in its folder.
                      public CDocumentIntake<CLumivexCtrl>,
                      public CNavigationTree<CLumivexCtrl>,
@@ -98,21 +99,8 @@ public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
-    // IDispatch of ILumivex and IvqFdtActiveX2 (the module's COM surface resolves names).
-    HRESULT GetTypeInfoCount(UINT* count) override { return Toolkit::GetTypeInfoCount(count); }
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override
-    {
-        return Toolkit::GetTypeInfo(index, lcid, info);
-    }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
-    {
-        return Toolkit::GetIDsOfNames(riid, names, count, lcid, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argumentError) override
-    {
-        return Toolkit::Invoke(id, riid, lcid, flags, params, result, exception, argumentError);
-    }
+    // IDispatch: ILumivex and each of the toolkit's dual interfaces answer their own operations
+    // (LumivexDispatch.h, VqFdtActiveXDispatch.h).
 
     // ---- Window and messages ----------------------------------------------------------------------------
     BEGIN_MSG_MAP(CLumivexCtrl)
@@ -159,6 +147,10 @@ public:
     HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override { return RunActiveXInitialize(dtm, ok); }
     HRESULT GetAllParamsFromDataSet();
     HRESULT Apply();
+    // The container's ambient user mode and the activation that a mouse click asks for: the control alone
+    // has no container (the user mode cannot be read, nothing to activate); the module's object has one.
+    virtual HRESULT GetAmbientUserMode(BOOL& userMode);
+    virtual HRESULT InPlaceActivate(LONG verb);
     // The page's values: entries 6 and up live in the page, the status and stored value come from the
     // DTM's EDD services, lookups by id go through the table's index.
     HRESULT DisplayParameterByIndex(ULONG index, VARIANT value) override

@@ -3,7 +3,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -22,6 +26,7 @@
 #include "platform/browser/BrowserStandIn.h"
 #include "platform/browser/ResourceUrl.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/win/CommonControls.h"
 #include "platform/win/WinUser.h"
@@ -38,6 +43,9 @@ constexpr int kHostHeight = 768;
 constexpr DWORD kQuietMs = 40;
 constexpr int kTreeTextRoom = 1024;
 constexpr std::wstring_view kBasePageEnd = L"/209";
+// Marks an output folder as written by lumivex; lists the files it wrote there, one a line.
+constexpr const char* kMarkerName = ".lumivex-render";
+constexpr const char* kMarkerHeader = "# lumivex render: the files below were written by it and go with the next run";
 
 std::string Hex(HRESULT hr)
 {
@@ -130,11 +138,19 @@ std::string PictureExtension(const std::string& bytes)
     return ".bin";
 }
 
-// The module's pictures that a page names ("res:/CUS/#220", "private:/CUS/#220") become files beside
-// the pages; the page names the file instead.
+// The pictures a page names become files in the output's pictures/ folder, and the page names the file:
+// the module's pictures ("res:/CUS/#220", "private:/CUS/#220") and the device's own (a path relative to
+// the device folder, "pictures/valve.png"). A device picture must lie inside the device folder.
 class PictureWriter {
 public:
-    PictureWriter(fs::path folder, std::wstring modulePath) : m_folder(std::move(folder)), m_module(std::move(modulePath)) {}
+    using Written = std::function<void(const std::string& relative)>;
+    using Warning = std::function<void(const std::string& text)>;
+
+    PictureWriter(fs::path out, fs::path device, std::wstring modulePath, Written written, Warning warning)
+        : m_folder(out / kPictureFolder), m_device(std::move(device)), m_module(std::move(modulePath)),
+          m_record(std::move(written)), m_warn(std::move(warning))
+    {
+    }
 
     std::string Rewrite(const std::string& html)
     {
@@ -156,8 +172,22 @@ public:
         return result;
     }
 
+    static constexpr const char* kPictureFolder = "pictures";
+
 private:
     std::string Replacement(const std::string& url)
+    {
+        if (auto known = m_written.find(url); known != m_written.end())
+            return known->second;
+        const size_t colon = url.find(':');
+        const bool hasScheme = colon != std::string::npos && url.find('/') > colon;
+        const std::string replaced = hasScheme ? ModulePicture(url) : DevicePicture(url);
+        if (replaced != url)
+            m_written[url] = replaced;
+        return replaced;
+    }
+
+    std::string ModulePicture(const std::string& url)
     {
         std::string rest;
         for (const char* scheme : {"res:", "private:"}) {
@@ -166,8 +196,6 @@ private:
         }
         if (rest.empty() || rest.rfind("//", 0) == 0)
             return url;
-        if (auto known = m_written.find(rest); known != m_written.end())
-            return known->second;
         std::string bytes;
         if (ResolveBrowserUrl(L"res://" + m_module + Utf8ToWide(rest), &bytes) != ResourceUrlAnswer::Found)
             return url;
@@ -177,13 +205,60 @@ private:
         name += PictureExtension(bytes);
         fs::create_directories(m_folder);
         WriteFile(m_folder / name, bytes);
-        const std::string relative = "pictures/" + name;
-        m_written[rest] = relative;
+        const std::string relative = std::string(kPictureFolder) + "/" + name;
+        m_record(relative);
         return relative;
     }
 
+    // A path inside the device folder is copied into pictures/ (a leading "pictures/" is not doubled).
+    std::string DevicePicture(const std::string& url)
+    {
+        if (url.empty() || url[0] == '#')
+            return url;
+        const fs::path relative = fs::path(url).lexically_normal();
+        std::error_code error;
+        const fs::path deviceRoot = fs::weakly_canonical(m_device, error);
+        const fs::path source = fs::weakly_canonical(m_device / relative, error);
+        const auto inside = [](const fs::path& root, const fs::path& path) {
+            const auto mismatch = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+            return mismatch.first == root.end() && mismatch.second != path.end();
+        };
+        if (relative.is_absolute() || relative.empty() || *relative.begin() == ".." || error ||
+            !inside(deviceRoot, source)) {
+            m_warn("the page names the picture '" + url + "', which is not inside the device folder: not copied");
+            return url;
+        }
+        if (!fs::is_regular_file(source, error)) {
+            m_warn("the page names the picture '" + url + "', which the device folder does not hold");
+            return url;
+        }
+        fs::path inPictures;
+        auto part = relative.begin();
+        if (*part == kPictureFolder)
+            ++part;
+        for (; part != relative.end(); ++part)
+            inPictures /= *part;
+        const fs::path target = m_folder / inPictures;
+        if (inPictures.empty() || !inside(m_folder.lexically_normal(), target.lexically_normal())) {
+            m_warn("the page names the picture '" + url + "', which cannot go into " + std::string(kPictureFolder) +
+                   "/: not copied");
+            return url;
+        }
+        fs::create_directories(target.parent_path(), error);
+        if (error || !fs::copy_file(source, target, fs::copy_options::overwrite_existing, error)) {
+            m_warn("the picture '" + url + "' cannot be copied: " + error.message());
+            return url;
+        }
+        const std::string written = std::string(kPictureFolder) + "/" + inPictures.generic_string();
+        m_record(written);
+        return written;
+    }
+
     fs::path m_folder;
+    fs::path m_device;
     std::wstring m_module;
+    Written m_record;
+    Warning m_warn;
     std::map<std::string, std::string> m_written;
 };
 
@@ -193,6 +268,34 @@ bool PumpUntilIdle(FdtFrame&, DWORD timeoutMs)
     // The control is at rest when its apartment has nothing queued, no worker polling and no timer due
     // within the quiet time; a timer due later (a cyclic read) is not waited for.
     return Apartment::Current()->WaitIdle(kQuietMs, timeoutMs) == WAIT_OBJECT_0;
+}
+
+// The parser names its limits by the option that lifts them; say which limit it is instead.
+std::string ParserLimitInOurWords(const std::string& reason)
+{
+    constexpr std::string_view kDepth = "Excessive depth in document: ";
+    constexpr std::string_view kOption = "XML_PARSE_HUGE";
+    if (reason.rfind(kDepth, 0) == 0) {
+        const std::string rest = reason.substr(kDepth.size());
+        const size_t digits = rest.find_first_not_of("0123456789");
+        const std::string limit = rest.substr(0, digits);
+        if (!limit.empty())
+            return "the elements nest deeper than " + limit + " levels, the most the parser takes";
+    }
+    const size_t option = reason.find(kOption);
+    if (option == std::string::npos)
+        return reason;
+    std::string text = reason.substr(0, option);
+    for (const char* filler : {" use ", ", use ", " use", ","}) {
+        const std::string tail(filler);
+        if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+            text.erase(text.size() - tail.size());
+            break;
+        }
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == ':'))
+        text.pop_back();
+    return text + " (beyond a limit of the parser)";
 }
 
 // A menu document that is not well-formed XML is named with its first error, before anything starts.
@@ -210,11 +313,124 @@ bool MenuDocumentError(const std::wstring& menu, std::string* error)
         std::string reason = last && last->message ? last->message : "not well-formed";
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
             reason.pop_back();
-        *error = "line " + std::to_string(last ? last->line : 0) + ": " + reason;
+        *error = "line " + std::to_string(last ? last->line : 0) + ": " + ParserLimitInOurWords(reason);
     }
     xmlFreeDoc(document);
     xmlFreeParserCtxt(context);
     return failed;
+}
+
+// The menu file that the device file's MenuDocument names; empty when it names none.
+std::string MenuFileOf(const fs::path& deviceFile)
+{
+    xmlDocPtr document = xmlReadFile(deviceFile.string().c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!document)
+        return std::string();
+    std::string file;
+    xmlNodePtr root = xmlDocGetRootElement(document);
+    for (xmlNodePtr node = root ? root->children : nullptr; node && file.empty(); node = node->next) {
+        if (node->type != XML_ELEMENT_NODE || xmlStrcmp(node->name, BAD_CAST "MenuDocument") != 0)
+            continue;
+        if (xmlChar* value = xmlGetProp(node, BAD_CAST "file")) {
+            file = reinterpret_cast<const char*>(value);
+            xmlFree(value);
+        }
+    }
+    xmlFreeDoc(document);
+    return file;
+}
+
+std::string Attribute(xmlNodePtr node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    if (value)
+        xmlFree(value);
+    return text;
+}
+
+// The elements the navigation tree's walk visits, in its order: from the top menu, the MENU, then the
+// EDIT_DISPLAY, then the group GUI_ELEMENT children of each node's ITEMs; an invalid one is passed over with
+// everything below it, a never-shown one after its ID is read.
+void CollectMenuWalk(xmlNodePtr node, std::vector<xmlNodePtr>* walk)
+{
+    if (Attribute(node, "validity") == "false")
+        return;
+    walk->push_back(node);
+    static const char* const kNeverShown[] = {"Menu_File", "Menu_Options", "Menu_Help", "OnlineDialog_Device_NodeAddress"};
+    const std::string name = Attribute(node, "name");
+    for (const char* never : kNeverShown) {
+        if (name == never)
+            return;
+    }
+    for (const char* element : {"MENU", "EDIT_DISPLAY", "GUI_ELEMENT"}) {
+        for (xmlNodePtr item = node->children; item; item = item->next) {
+            if (item->type != XML_ELEMENT_NODE || xmlStrcmp(item->name, BAD_CAST "ITEM") != 0)
+                continue;
+            for (xmlNodePtr child = item->children; child; child = child->next) {
+                if (child->type != XML_ELEMENT_NODE || xmlStrcmp(child->name, BAD_CAST element) != 0)
+                    continue;
+                if (std::string_view(element) == "GUI_ELEMENT" && Attribute(child, "guitype") != "Group")
+                    continue;
+                CollectMenuWalk(child, walk);
+            }
+        }
+    }
+}
+
+bool IsTreeId(const std::string& text)
+{
+    CComVariant given(Utf8ToWide(text).c_str());
+    CComVariant number;
+    return SUCCEEDED(VariantChangeType(&number, &given, 0, VT_UI4));
+}
+
+struct MenuWalkStop {
+    std::string element;
+    std::string name;
+    std::string id;
+    long line = 0;
+    size_t lacking = 0;  // elements of the walk from the one that stops it on that the tree does not show
+};
+
+std::wstring WithoutAmpersands(const std::string& label)
+{
+    std::wstring text;
+    for (wchar_t c : Utf8ToWide(label)) {
+        if (c != L'&')
+            text += c;
+    }
+    return text;
+}
+
+// The first element of the walk whose ID the tree cannot read as a number, among those the tree does not
+// show (the walk here starts at the top menu, the control's may start lower): the walk, and so the tree,
+// ends there.
+bool FindMenuWalkStop(const std::wstring& menuDocument, const std::set<std::wstring>& shown, MenuWalkStop* stop)
+{
+    const std::string text = WideToUtf8(menuDocument);
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!document)
+        return false;
+    std::vector<xmlNodePtr> walk;
+    if (xmlNodePtr root = xmlDocGetRootElement(document); root && xmlStrcmp(root->name, BAD_CAST "MENU") == 0)
+        CollectMenuWalk(root, &walk);
+    bool found = false;
+    for (size_t i = 0; i < walk.size() && !found; ++i) {
+        const std::string id = Attribute(walk[i], "ID");
+        if (IsTreeId(id) || shown.count(WithoutAmpersands(Attribute(walk[i], "label"))) > 0)
+            continue;
+        found = true;
+        stop->element = reinterpret_cast<const char*>(walk[i]->name);
+        stop->name = Attribute(walk[i], "name");
+        stop->id = id;
+        stop->line = xmlGetLineNo(walk[i]);
+        for (size_t j = i; j < walk.size(); ++j)
+            stop->lacking += shown.count(WithoutAmpersands(Attribute(walk[j], "label"))) == 0 ? 1 : 0;
+    }
+    xmlFreeDoc(document);
+    return found;
 }
 
 }  // namespace
@@ -243,9 +459,8 @@ bool PageRenderer::Run()
         return Fail("no device file '" + deviceFile.string() + "'");
 
     const fs::path out(m_options.outFolder);
-    fs::create_directories(out, error);
-    if (error)
-        return Fail("the output folder '" + out.string() + "' cannot be made: " + error.message());
+    if (!PrepareOutFolder())
+        return false;
 
     // The registry lives in the output folder, so a run never touches another's.
     const fs::path registryFile = out / "registry.txt";
@@ -266,7 +481,9 @@ bool PageRenderer::Run()
         return Fail("registering the control's module", hr);
     if (!registry.SaveToFile(registryFile.string()))
         return Fail("'" + registryFile.string() + "' cannot be written");
-    m_progress << "registered " << Narrow(modulePath) << "\n";
+    Written("registry.txt");
+    m_progress << "registered the control's module " << Narrow(modulePath) << " in this run's registry "
+               << registryFile.string() << " (nothing outside the output folder)\n";
 
     RegisterPeerControlClasses();
     RegisterWebBrowserClass();
@@ -276,8 +493,13 @@ bool PageRenderer::Run()
     CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
     if (FAILED(dtm->LoadDeviceFile(deviceFile.string())))
         return Fail("the device file '" + deviceFile.string() + "' does not load: " + dtm->LoadError());
-    if (dtm->Device().menuDocument.empty())
+    if (dtm->Device().menuDocument.empty()) {
+        const std::string menuFile = MenuFileOf(deviceFile);
+        if (!menuFile.empty())
+            return Fail("the menu file '" + (device / menuFile).string() + "' that '" + deviceFile.string() +
+                        "' names is empty");
         return Fail("the device file '" + deviceFile.string() + "' names no menu document");
+    }
     if (std::string reason; MenuDocumentError(dtm->Device().menuDocument, &reason))
         return Fail("the menu document of '" + deviceFile.string() + "' is not well-formed (" + reason + ")");
     const std::vector<SimFunction>& functions = dtm->Device().functions;
@@ -339,6 +561,8 @@ bool PageRenderer::Run()
         return Fail("connecting the device", hr);
 
     const bool ok = RenderPages(frame, host, modulePath);
+    if (ok)
+        WarnAboutMenuWalk(dtm->Device().menuDocument);
     VARIANT_BOOL released = VARIANT_FALSE;
     frame.CloseUserInterface(&released);
     frame.PumpMessages();
@@ -377,6 +601,8 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     CollectTree(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, &entries);
     if (entries.empty())
         return Fail("the navigation tree is empty: the menu document names no menu");
+    for (const TreeEntry& entry : entries)
+        m_treeLabels.push_back(entry.text);
 
     const fs::path out(m_options.outFolder);
     std::string treeText;
@@ -384,8 +610,11 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         treeText += std::string(static_cast<size_t>(entry.depth) * 2, ' ') + Narrow(entry.text) + "\n";
     if (!WriteFile(out / "tree.txt", treeText))
         return Fail("'" + (out / "tree.txt").string() + "' cannot be written");
+    Written("tree.txt");
 
-    PictureWriter pictures(out / "pictures", modulePath);
+    PictureWriter pictures(
+        out, fs::path(m_options.deviceFolder), modulePath, [this](const std::string& relative) { Written(relative); },
+        [this](const std::string& text) { m_progress << "lumivex: warning: " << text << "\n"; });
     std::string index = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>Lumivex pages</title></head>\n<body>\n";
     int openLists = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -407,6 +636,7 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         std::snprintf(name, sizeof(name), "page-%03zu.html", i + 1);
         if (!WriteFile(out / name, "<!DOCTYPE html>\n" + pictures.Rewrite(WideToUtf8(html.View())) + "\n"))
             return Fail("'" + (out / name).string() + "' cannot be written");
+        Written(name);
         ++m_pagesWritten;
         m_progress << "[" << (i + 1) << "/" << entries.size() << "] " << Narrow(entry.text) << "\n";
 
@@ -425,5 +655,55 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     index += "<p><a href=\"tree.txt\">The tree as text</a></p>\n</body>\n</html>\n";
     if (!WriteFile(out / "index.html", index))
         return Fail("'" + (out / "index.html").string() + "' cannot be written");
+    Written("index.html");
     return true;
+}
+
+bool PageRenderer::PrepareOutFolder()
+{
+    const fs::path out(m_options.outFolder);
+    const fs::path marker = out / kMarkerName;
+    std::error_code error;
+    if (fs::exists(out, error) && !fs::is_directory(out, error))
+        return Fail("the output folder '" + out.string() + "' is a file");
+    if (fs::is_regular_file(marker, error)) {
+        // Only what the marker lists goes, each file on its own: nothing is removed recursively, and a
+        // line that leaves the folder is passed over.
+        std::ifstream listed(marker);
+        std::string line;
+        while (std::getline(listed, line)) {
+            const fs::path relative = fs::path(line).lexically_normal();
+            if (line.empty() || line[0] == '#' || relative.is_absolute() || relative.empty() || *relative.begin() == "..")
+                continue;
+            fs::remove(out / relative, error);
+        }
+        fs::remove(out / PictureWriter::kPictureFolder, error);  // only when it is empty now
+    } else if (fs::is_directory(out, error) && !fs::is_empty(out, error)) {
+        return Fail("the output folder '" + out.string() + "' holds files that lumivex did not write (it has no " +
+                    kMarkerName + "): name a new or empty folder");
+    }
+    fs::create_directories(out, error);
+    if (error)
+        return Fail("the output folder '" + out.string() + "' cannot be made: " + error.message());
+    m_marker = marker.string();
+    if (!WriteFile(marker, std::string(kMarkerHeader) + "\n"))
+        return Fail("'" + m_marker + "' cannot be written");
+    return true;
+}
+
+void PageRenderer::Written(const std::string& relative)
+{
+    std::ofstream(m_marker, std::ios::binary | std::ios::app) << relative << "\n";
+}
+
+void PageRenderer::WarnAboutMenuWalk(const std::wstring& menuDocument)
+{
+    MenuWalkStop stop;
+    const std::set<std::wstring> shown(m_treeLabels.begin(), m_treeLabels.end());
+    if (!FindMenuWalkStop(menuDocument, shown, &stop))
+        return;
+    m_progress << "lumivex: warning: the " << stop.element << " '" << stop.name << "' on line " << stop.line
+               << " of the menu document has the ID '" << stop.id
+               << "', which is not a number: the tree's walk ends there, so the tree lacks " << stop.lacking
+               << (stop.lacking == 1 ? " menu" : " menus") << " (this one and those after it)\n";
 }

@@ -327,6 +327,7 @@ HRESULT DomDocument::put_resolveExternals(VARIANT_BOOL resolve)
     m_resolveExternals = resolve != VARIANT_FALSE;
     return S_OK;
 }
+HRESULT DomDocument::get_text(BSTR* text) { return node_ops::TrimmedText(LibNode(), m_preserveWhiteSpace, text); }
 HRESULT DomDocument::get_preserveWhiteSpace(VARIANT_BOOL* preserve) { return PutFlag(preserve, m_preserveWhiteSpace); }
 HRESULT DomDocument::put_preserveWhiteSpace(VARIANT_BOOL preserve)
 {

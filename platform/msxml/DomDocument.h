@@ -29,6 +29,8 @@ public:
     xmlDocPtr Doc() const { return m_doc; }
     bool IsCurrentDocument(xmlNodePtr documentNode) const { return documentNode == reinterpret_cast<xmlNodePtr>(m_doc); }
     SelectionLanguage Language() const { return m_language; }
+    bool PreservesWhiteSpace() const { return m_preserveWhiteSpace; }
+    HRESULT get_text(BSTR* text) override;
 
     // Ownership of detached subtrees: a root that belongs to no tree is kept here until neither the
     // tree nor any object needs it.

@@ -109,6 +109,20 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
     std::ofstream(devices / "broken-menu" / "menu.xml") << "<MENU ID=\"0\"><ITEM></MENU>";
     fs::create_directories(devices / "broken-file");
     std::ofstream(devices / "broken-file" / "device.xml") << "<Device><Gadget/></Device>";
+    fs::create_directories(devices / "empty-menu");
+    std::ofstream(devices / "empty-menu" / "device.xml")
+        << "<Device name=\"Empty\"><MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+    std::ofstream(devices / "empty-menu" / "menu.xml") << "";
+    fs::create_directories(devices / "deep-menu");
+    std::ofstream(devices / "deep-menu" / "device.xml")
+        << "<Device name=\"Deep\"><MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+    {
+        std::ofstream deep(devices / "deep-menu" / "menu.xml");
+        for (int i = 0; i < 300; ++i)
+            deep << "<MENU ID=\"" << i << "\">";
+        for (int i = 0; i < 300; ++i)
+            deep << "</MENU>";
+    }
 
     struct Case {
         std::string device;
@@ -119,11 +133,14 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
         {"empty", "", "no device file"},
         {"broken-file", "", "does not load"},
         {"broken-menu", "", "is not well-formed (line 1"},
+        {"empty-menu", "", "menu.xml' that '" + (devices / "empty-menu" / "device.xml").string() + "' names is empty"},
+        {"deep-menu", "", "the elements nest deeper than 256 levels, the most the parser takes"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Lumivex("render " + Quoted((devices / c.device).string()) + " --out " + Quoted((out / "o").string()));
         EXPECT_EQ(1, run.exitCode) << c.device;
         EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.device << "\n" << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("XML_PARSE")) << c.device << "\n" << run.output;
     }
     const ProgramRun unknownFunction =
         Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --function 99 --out " + Quoted((out / "o").string()));
@@ -186,6 +203,107 @@ TEST_F(HostTest, RenderWritesEveryPageOfASampleDevice)
     EXPECT_EQ(treeLines, pages);
     for (const auto& entry : fs::directory_iterator(out / "pictures"))
         EXPECT_GT(fs::file_size(entry.path()), 0u) << entry.path();
+}
+
+size_t PagesIn(const fs::path& folder)
+{
+    size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        pages += entry.path().filename().string().rfind("page-", 0) == 0 ? 1 : 0;
+    return pages;
+}
+
+// A second, smaller render into the same folder replaces what the first wrote: no page of the first stays,
+// and the index names every page there is. A folder that lumivex did not write is refused untouched, and
+// a marker line that leaves the folder removes nothing outside it.
+TEST_F(HostTest, RenderReplacesOnlyWhatAnEarlierRenderWrote)
+{
+    const fs::path folder = out / "pages";
+    ProgramRun run = Lumivex("render " + Quoted(Source("examples/valve-positioner")) + " --out " + Quoted(folder.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    const size_t larger = PagesIn(folder);
+    EXPECT_NE(std::string::npos, run.output.find("in this run's registry " + (folder / "registry.txt").string()))
+        << run.output;
+    run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(folder.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    const size_t smaller = PagesIn(folder);
+    ASSERT_LT(smaller, larger);
+    const std::string index = ReadAll(folder / "index.html");
+    size_t links = 0;
+    for (size_t at = index.find("href=\"page-"); at != std::string::npos; at = index.find("href=\"page-", at + 1))
+        ++links;
+    EXPECT_EQ(smaller, links);
+    EXPECT_FALSE(fs::exists(folder / "pictures" / "valve.png"));  // the first device's picture went too
+
+    const fs::path foreign = out / "foreign";
+    fs::create_directories(foreign);
+    std::ofstream(foreign / "notes.txt") << "mine";
+    run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(foreign.string()));
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.output.find("holds files that lumivex did not write")) << run.output;
+    EXPECT_EQ("mine", ReadAll(foreign / "notes.txt"));
+    EXPECT_FALSE(fs::exists(foreign / "index.html"));
+
+    std::ofstream(out / "outside.txt") << "keep";
+    std::ofstream(folder / ".lumivex-render", std::ios::app) << "../outside.txt\n" << (out / "outside.txt").string() << "\n";
+    run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(folder.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ("keep", ReadAll(out / "outside.txt"));
+}
+
+// The sample's own pictures go into the output's pictures/ folder, and the pages name them there; a
+// picture path that leaves the device folder is refused.
+TEST_F(HostTest, DevicePicturesAreCopiedFromInsideTheDeviceFolderOnly)
+{
+    ProgramRun run = Lumivex("render " + Quoted(Source("examples/valve-positioner")) + " --out " + Quoted((out / "vp").string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    for (const char* picture : {"valve.png", "wiring.png", "actuator.png"}) {
+        const std::string copied = ReadAll(out / "vp" / "pictures" / picture);
+        EXPECT_EQ(ReadAll(Source(std::string("examples/valve-positioner/pictures/") + picture)), copied) << picture;
+        EXPECT_EQ(0u, copied.find("\x89PNG")) << picture;
+    }
+
+    const fs::path device = out / "device";
+    fs::create_directories(device);
+    std::string text = ReadAll(Source("examples/valve-positioner/device.xml"));
+    const std::string from = "path=\"pictures/wiring.png\"";
+    ASSERT_NE(std::string::npos, text.find(from));
+    text.replace(text.find(from), from.size(), "path=\"../secret.png\"");
+    std::ofstream(device / "device.xml") << text;
+    fs::copy_file(Source("examples/valve-positioner/menu.xml"), device / "menu.xml");
+    fs::create_directories(device / "pictures");
+    fs::copy_file(Source("examples/valve-positioner/pictures/valve.png"), device / "pictures" / "valve.png");
+    std::ofstream(out / "secret.png") << "not for the pages";
+    run = Lumivex("render " + Quoted(device.string()) + " --out " + Quoted((out / "refused").string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("'../secret.png', which is not inside the device folder")) << run.output;
+    EXPECT_FALSE(fs::exists(out / "refused" / "secret.png"));
+    EXPECT_FALSE(fs::exists(out / "refused" / "pictures" / "secret.png"));
+    EXPECT_TRUE(fs::exists(out / "refused" / "pictures" / "valve.png"));
+}
+
+// A menu whose ID is not a number ends the tree's walk (the control shows what came before); the host
+// says which menu, on which line, and how many menus the tree lacks.
+TEST_F(HostTest, AMenuIdThatIsNoNumberIsNamedWithWhatTheTreeLacks)
+{
+    const fs::path device = out / "device";
+    fs::create_directories(device);
+    std::ofstream(device / "device.xml") << ReadAll(Source("examples/pressure-transmitter/device.xml"));
+    std::ofstream(device / "menu.xml")
+        << "<MENU ID=\"0\" name=\"top\" label=\"Top\">\n"
+           "  <ITEM><MENU ID=\"1\" name=\"first\" label=\"First\"/></ITEM>\n"
+           "  <ITEM><MENU ID=\"two\" name=\"second\" label=\"Second\">\n"
+           "    <ITEM><MENU ID=\"3\" name=\"inner\" label=\"Inner\"/></ITEM></MENU></ITEM>\n"
+           "  <ITEM><MENU ID=\"4\" name=\"fourth\" label=\"Fourth\"/></ITEM>\n"
+           "</MENU>\n";
+    const std::string deviceText = ReadAll(device / "device.xml");
+    ASSERT_NE(std::string::npos, deviceText.find("menu.xml"));
+    const ProgramRun run = Lumivex("render " + Quoted(device.string()) + " --function 4 --out " + Quoted((out / "o").string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("the MENU 'second' on line 3 of the menu document has the ID 'two'"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("the tree lacks 3 menus")) << run.output;
+    EXPECT_EQ(std::string::npos, ReadAll(out / "o" / "tree.txt").find("Fourth"));
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ public:
     BOOL DestroyWindow() { return CompositeControl::DestroyWindow(); }
     using CompositeControl::GetDlgControl;
     static const UINT* GetStatusBarMap(UINT* count);
+    // No container: the user mode cannot be read, and there is nothing to activate.
+    HRESULT GetAmbientUserMode(BOOL& userMode)
+    {
+        userMode = TRUE;
+        return E_FAIL;
+    }
+    HRESULT InPlaceActivate(LONG) { return S_FALSE; }
+    // The tree texts after a language change: this control's tree has none of its own.
+    HRESULT UpdateOnLanguageChanged() { return S_OK; }
     static const SVqFdtTranslationMapEntry* GetTranslationMap();
     static const CLSID& GetObjectCLSID();
 

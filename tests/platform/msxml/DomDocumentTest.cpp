@@ -414,4 +414,41 @@ TEST(DomDocumentTest, TypedValueOfAnElementIsItsText)
     EXPECT_EQ(L"<VALUE>-1</VALUE>", XmlOf(value));
 }
 
+// An element's and a document's text lose their outer white space unless white space is preserved;
+// a text node's data, attribute values and typed values keep every character.
+TEST(DomDocumentTest, TextOfElementsLosesOuterWhiteSpaceUnlessPreserved)
+{
+    const wchar_t* text = L"<V a=\" 1 \"><T>  two words\t\n</T><P xml:space=\"preserve\"> kept </P><E> </E></V>";
+    CComPtr<IXMLDOMDocument2> document = LoadDocument(text);
+    struct Case {
+        const wchar_t* query;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"V/T", L"two words"},
+        {L"V/P", L" kept "},
+        {L"V/E", L""},
+        {L"V/T/text()", L"  two words\t\n"},
+        {L"V/@a", L" 1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(std::wstring_view(c.query)));
+        CComPtr<IXMLDOMNode> node = SelectOne(document, c.query);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(c.expected, TextOf(node));
+    }
+    CComBSTR whole;
+    ASSERT_EQ(S_OK, document->get_text(&whole));
+    EXPECT_EQ(CComBSTR(L"two words\t\n kept"), whole);
+    CComVariant typed;
+    ASSERT_EQ(S_OK, SelectOne(document, L"V/T/text()")->get_nodeTypedValue(&typed));
+    EXPECT_EQ(CComBSTR(L"  two words\t\n"), CComBSTR(typed.bstrVal));
+
+    CComPtr<IXMLDOMDocument2> preserving = NewDocument();
+    ASSERT_EQ(S_OK, preserving->put_preserveWhiteSpace(VARIANT_TRUE));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, preserving->loadXML(CComBSTR(text), &loaded));
+    EXPECT_EQ(L"  two words\t\n", TextOf(SelectOne(preserving, L"V/T")));
+}
+
 }  // namespace
