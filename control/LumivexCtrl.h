@@ -20,6 +20,8 @@
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
+//   control/translation/Translation     named strings, the help file, the page's texts, a language change
+//   control/translation/MethodStateItem the status-bar item 1024 and its translated states
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -48,6 +50,8 @@
 #include "control/params/ParameterTable.h"
 #include "control/params/ValueReading.h"
 #include "control/startup/Startup.h"
+#include "control/translation/MethodStateItem.h"
+#include "control/translation/Translation.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
@@ -78,6 +82,8 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
+                     public CTranslation<CLumivexCtrl>,
+                     public CMethodStateItem<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -205,6 +211,8 @@ private:
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
+    friend class CTranslation<CLumivexCtrl>;
+    friend class CMethodStateItem<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -225,4 +233,6 @@ extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
+extern template class CTranslation<CLumivexCtrl>;
+extern template class CMethodStateItem<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;
