@@ -88,13 +88,6 @@ HRESULT CAreaSeams<T>::UpdateTreeStatus()
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::CallDeviceTextsOnBrowserControls()
-{
-    // The embedded-controls area gives tag, device type, picture and manufacturer to every control.
-    return S_OK;
-}
-
-template <class T>
 HRESULT CAreaSeams<T>::StopDynamicUpdate()
 {
     // The cyclic-update area parks the cycle times and tells the DTM.
@@ -140,6 +133,7 @@ void CAreaSeams<T>::EndTimedMethodCall(HWND dialog)
     m_nMethodRepeats = 0;
     m_nMethodItemId = 0;
     m_nMethodRequester = 0;
+    m_varMethodData.Clear();
 }
 
 template class CAreaSeams<CLumivexCtrl>;

@@ -4,14 +4,13 @@
 // operation and flag moves into its area's folder when that area lands; tests replace the operations in
 // a derived class to watch the calls.
 #include "platform/com/Bstr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinTypes.h"
 
 template <class T>
 class CAreaSeams {
 public:
-    // Embedded controls: the device texts.
-    virtual HRESULT CallDeviceTextsOnBrowserControls();
     // Actions and methods: one action list of the item a node describes or of an item by id, run by the
     // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
     // what the control asked for (value 0: idle unless an operation is pending).
@@ -47,6 +46,9 @@ public:
     void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
+    // The timed method call's calls still to make and its request's data, as a control asked for them.
+    ULONG MethodRepeats() const { return m_nMethodRepeats; }
+    const CComVariant& MethodData() const { return m_varMethodData; }
 
 protected:
     CAreaSeams() = default;
@@ -63,4 +65,5 @@ private:
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;
     ULONG m_nMethodRequester = 0;
+    CComVariant m_varMethodData;
 };

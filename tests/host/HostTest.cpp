@@ -313,6 +313,39 @@ namespace {
 
 // Every sample device offline and online: the pages carry the data set's values offline and the device's
 // values online (where they differ from the data set's), selected options and checked bit boxes.
+// Beside a page whose graphs, charts or grids were described to the DTM lies what they were bound to; pages
+// without such controls get no such file.
+TEST_F(HostTest, PagesWithDisplayObjectsHaveTheirListsBeside)
+{
+    const ProgramRun run = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " + Quoted(out.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    std::vector<std::string> lists;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 11 && name.substr(name.size() - 11) == ".lists.json") {
+            EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 11) + ".html"))) << name;
+            lists.push_back(ReadAll(entry.path()));
+        }
+    }
+    ASSERT_EQ(lists.size(), 2u);
+    std::string all;
+    for (const std::string& text : lists)
+        all += text;
+    for (const char* fragment : {
+             "{\"name\": \"flow_trend\", \"parent\": null,",
+             "{\"name\": \"volume_source\", \"parent\": \"flow_trend\",",
+             "\"chart_type\": \"STRIP\"",
+             "\"emphasis\": true",
+             "{\"name\": \"profile_graph\", \"parent\": null,",
+             "\"XAxis_min\": -50",
+             "{\"name\": \"YT_Y_profile_yt\", \"parent\": \"profile_yt\",",
+             "\"references\": [1120, 1121, 1122]",
+             "\"references\": [\"reference_xy\\\\valuesXY\\\\0\"",
+             "{\"name\": \"1_Correction\", \"parent\": \"calibration_grid\",",
+         })
+        EXPECT_NE(std::string::npos, all.find(fragment)) << fragment;
+}
+
 TEST_F(HostTest, RenderedPagesShowTheDataSetOfflineAndTheDeviceOnline)
 {
     const struct {
