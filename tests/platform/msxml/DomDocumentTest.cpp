@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -84,7 +86,7 @@ TEST(DomDocumentTest, NodeTextCarriesTheNamespacesItUses)
 
 TEST(DomDocumentTest, ExternalEntityNamingALocalFileIsNotRead)
 {
-    std::string path = testing::TempDir() + "lumivex_secret.txt";
+    std::string path = testing::TempDir() + "lumivex_secret_" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream file(path);
         file << "SECRET-CONTENT";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -28,7 +30,7 @@ class SchemaCacheTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::path(testing::TempDir()) / "lumivex_schemas";
+        m_folder = std::filesystem::path(testing::TempDir()) / ("lumivex_schemas_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         Write("Types.xml", kTypesSchema);
         Write("Call.xml", kCallSchema);

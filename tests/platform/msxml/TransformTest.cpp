@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -51,7 +53,7 @@ TEST(TransformTest, OutputMethodIsHonoured)
 
 TEST(TransformTest, StylesheetsCannotReadFiles)
 {
-    std::string path = testing::TempDir() + "lumivex_xslt_secret.xml";
+    std::string path = testing::TempDir() + "lumivex_xslt_secret_" + std::to_string(::getpid()) + ".xml";
     {
         std::ofstream file(path);
         file << "<secret>SECRET-CONTENT</secret>";
