@@ -23,6 +23,7 @@
 #include "peers/frame/FdtFrame.h"
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
+#include "platform/apartment/Apartment.h"
 #include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -46,7 +47,7 @@ constexpr int kStatusBarId = 3015;
 constexpr int kHelpButtonId = 9;
 constexpr int kHostWidth = 1024;
 constexpr int kHostHeight = 768;
-constexpr DWORD kQuietMs = 20;
+constexpr DWORD kQuietMs = 40;
 constexpr int kTreeTextRoom = 1024;
 constexpr std::wstring_view kBasePageEnd = L"/209";
 // Marks an output folder as written by lumivex; lists the files it wrote there, one a line.
@@ -335,20 +336,11 @@ private:
 };
 
 // Runs the queue until nothing has come for a while: the page and what it started are done.
-bool PumpUntilIdle(FdtFrame& frame, DWORD timeoutMs)
+bool PumpUntilIdle(FdtFrame&, DWORD timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int quietRounds = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (frame.PumpMessages() > 0) {
-            quietRounds = 0;
-            continue;
-        }
-        if (++quietRounds >= 3)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
-    }
-    return false;
+    // The control is at rest when its apartment has nothing queued, no worker polling and no timer due
+    // within the quiet time; a timer due later (a cyclic read) is not waited for.
+    return Apartment::Current()->WaitIdle(kQuietMs, timeoutMs) == WAIT_OBJECT_0;
 }
 
 // The parser names its limits by the option that lifts them; say which limit it is instead.
