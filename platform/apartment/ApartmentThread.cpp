@@ -1,0 +1,59 @@
+#include "ApartmentThread.h"
+
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "Apartment.h"
+#include "ApartmentSignal.h"
+
+namespace {
+
+std::atomic<LONG> g_liveThreads{0};
+std::atomic<DWORD> g_nextThreadId{1};
+
+// What a handle stands for; the thread itself is never joined.
+struct ThreadHandle {
+    DWORD id = 0;
+};
+
+}  // namespace
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                    LPDWORD threadId)
+{
+    if (start == nullptr || flags != 0)
+        return nullptr;
+    auto* handle = new (std::nothrow) ThreadHandle{g_nextThreadId++};
+    if (handle == nullptr)
+        return nullptr;
+    ++g_liveThreads;
+    try {
+        std::thread([start, parameter] {
+            start(parameter);
+            // A thread that forgot to leave its apartment leaves it now, before it counts as ended.
+            Apartment::EndCurrent();
+            --g_liveThreads;
+            // Waits that look at the count see the change.
+            ApartmentSignal::Instance().Bump();
+        }).detach();
+    } catch (const std::system_error&) {
+        --g_liveThreads;
+        delete handle;
+        return nullptr;
+    }
+    if (threadId)
+        *threadId = handle->id;
+    return handle;
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    if (handle == nullptr)
+        return FALSE;
+    delete static_cast<ThreadHandle*>(handle);
+    return TRUE;
+}
+
+LONG GetLiveThreadCount() { return g_liveThreads.load(); }
