@@ -5,12 +5,12 @@
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/win/WinUser.h"
 
-template <class T>
-HRESULT CAreaSeams<T>::InitParMapFromNode(IXMLDOMNode*)
-{
-    // The parameter-table area builds the page's Parameter Map.
-    return S_OK;
-}
+namespace {
+
+// The method-state item's text while an up- or download runs.
+constexpr LONG kStatusUpDownload = 20002;
+
+}  // namespace
 
 template <class T>
 HRESULT CAreaSeams<T>::PerformAction(IXMLDOMNode*, ULONG)
@@ -34,16 +34,56 @@ HRESULT CAreaSeams<T>::ExecuteAction(ULONG, ULONG)
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::UpdateDisplayParameter(IXMLDOMNode*, bool)
+HRESULT CAreaSeams<T>::PerformAction(ULONG, ULONG, bool)
 {
-    // The reading-values area shows the values from the data set or the device.
+    // The actions area runs the item's action list through the DTM's EDD services.
     return S_OK;
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::RemarkCachedEdits()
+HRESULT CAreaSeams<T>::SetStatusbarFlag(ULONG item, LONG value)
 {
-    // The change-cache area marks the edits that wait to be applied.
+    // The method-state area also shows the wait cursor and the item's state; what a user needs until
+    // then is a dialog that is disabled while the DTM runs the control's request and usable after it.
+    HWND dialog = Control().m_hWnd;
+    if (value != 0 || Control().IsOperationPending()) {
+        if (dialog)
+            ::EnableWindow(dialog, FALSE);
+        return Control().SetInstanceDataSetOnStatusBar(static_cast<LONG>(item), value != 0 ? value : kStatusUpDownload);
+    }
+    if (dialog)
+        ::EnableWindow(dialog, TRUE);
+    if (Control().SavedFocus())
+        ::SetFocus(Control().SavedFocus());
+    Control().SetShowingPage(false);
+    return Control().SetInstanceDataSetOnStatusBar(static_cast<LONG>(item), 0);
+}
+
+template <class T>
+HRESULT CAreaSeams<T>::PostDelayedDtmNotification()
+{
+    // The cyclic-update area hands the values-shown notification to the worker.
+    return S_OK;
+}
+
+template <class T>
+HRESULT CAreaSeams<T>::HandDelayedActionToWorker(ULONG)
+{
+    // The cyclic-update area's worker runs the delayed action once the control is idle.
+    return S_OK;
+}
+
+template <class T>
+HRESULT CAreaSeams<T>::CacheChangedValues()
+{
+    // The apply area takes the DTM's list of changed values into the change cache.
+    return S_OK;
+}
+
+template <class T>
+HRESULT CAreaSeams<T>::UpdateTreeStatus()
+{
+    // The tree-status area marks the tree items of changed and invalid values.
     return S_OK;
 }
 
@@ -78,13 +118,6 @@ HRESULT CAreaSeams<T>::GetTranslatedString(const wchar_t*, const wchar_t* fallba
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::RemoveOutdatedCachedChanges(LONG, ULONG)
-{
-    // The change-cache area drops the cached edits of the dialog type being left.
-    return S_OK;
-}
-
-template <class T>
 HRESULT CAreaSeams<T>::InitAdditionalStatusbarItems()
 {
     // The method-state area adds status item 1024.
@@ -116,13 +149,6 @@ template <class T>
 HRESULT CAreaSeams<T>::TranslateHelpFile(BSTR*)
 {
     // The translation area looks the help file up through the DTM; until then the name stays as given.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::DisplayDocumentValues(IXMLDOMNode*, ULONG, bool)
-{
-    // The reading-values area shows the values the document carries.
     return S_OK;
 }
 

@@ -10,23 +10,26 @@
 template <class T>
 class CAreaSeams {
 public:
-    // Parameter table from the page.
-    virtual HRESULT InitParMapFromNode(IXMLDOMNode* page);
     // Embedded controls: the device texts.
     virtual HRESULT CallDeviceTextsOnBrowserControls();
-    // Actions and methods: one action list of the item a node describes, run by the DTM within the call.
+    // Actions and methods: one action list of the item a node describes or of an item by id, run by the
+    // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
+    // what the control asked for (value 0: idle unless an operation is pending).
     virtual HRESULT PerformAction(IXMLDOMNode* node, ULONG actionCode);
     virtual bool NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute);
     virtual HRESULT ExecuteAction(ULONG itemId, ULONG action);
-    // Reading values.
-    virtual HRESULT UpdateDisplayParameter(IXMLDOMNode* page, bool startCyclicUpdate);
-    virtual HRESULT DisplayDocumentValues(IXMLDOMNode* node, ULONG groupId, bool prepare);
-    // Cyclic update.
+    virtual HRESULT PerformAction(ULONG itemId, ULONG action, bool postValuesShown);
+    virtual HRESULT SetStatusbarFlag(ULONG item, LONG value);
+    // Cyclic update and delayed actions: the values-shown notification and a delayed action handed to the
+    // worker (1 starts the cyclic update once the control is idle).
     virtual HRESULT RegisterDynamicVariables(IXMLDOMNode* node);
     virtual HRESULT StopDynamicUpdate();
-    // Change cache.
-    virtual HRESULT RemarkCachedEdits();
-    virtual HRESULT RemoveOutdatedCachedChanges(LONG dialogType, ULONG bound);
+    virtual HRESULT PostDelayedDtmNotification();
+    virtual HRESULT HandDelayedActionToWorker(ULONG action);
+    bool CyclicStartDone() const { return m_bCyclicStartDone; }
+    void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
+    // Apply: offline, the changes the DTM keeps are taken into the change cache.
+    virtual HRESULT CacheChangedValues();
     // Translation and help: the page's texts, a key's text, the tree after a language change, F1's file.
     virtual HRESULT TranslateHtmlElements();
     virtual HRESULT GetTranslatedString(const wchar_t* key, const wchar_t* fallback, BSTR* text);
@@ -35,19 +38,10 @@ public:
     // Method-state status item, tree status, online state.
     virtual HRESULT InitAdditionalStatusbarItems();
     virtual HRESULT InitializeStatus();
+    virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();
     // Buttons and options.
     virtual HRESULT DisplayOptions();
-    // DTM message handler: a DTM operation is pending; the end of the busy state clears the tree's
-    // showing-page flag then.
-    virtual bool IsOperationPending() const { return false; }
-
-    // The next online update reads the device (reading values).
-    bool ReadsDevice() const { return m_bReadDevice; }
-    void SetReadDevice(bool read) { m_bReadDevice = read; }
-    // A values-shown notification was posted while a page was built (actions and methods).
-    bool ValuesShownPosted() const { return m_bValuesShownPosted; }
-    void SetValuesShownPosted(bool posted) { m_bValuesShownPosted = posted; }
     // The next document shows the page again although its text did not change, and a document that
     // arrives does not touch the tree (DTM message handler).
     bool ForcesRedisplay() const { return m_bForceRedisplay; }
@@ -65,8 +59,9 @@ protected:
     ~CAreaSeams() = default;
 
 private:
-    bool m_bReadDevice = true;
-    bool m_bValuesShownPosted = false;
+    T& Control() { return static_cast<T&>(*this); }
+
+    bool m_bCyclicStartDone = false;
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
     bool m_bReleasing = false;

@@ -35,3 +35,6 @@ constexpr WORD LUMIVEX_RESOURCE_MENU_TO_GROUP = 238;
 
 // The page grid.
 constexpr int LUMIVEX_LAYOUT_COLUMNS = 5;
+
+// The control's own status-bar item: whether a method, an action or a device transfer runs.
+constexpr ULONG LUMIVEX_STATUS_ITEM_METHOD = 1024;

@@ -98,12 +98,6 @@ const CLSID& CLumivexCtrl::GetObjectCLSID()
     return CLSID_LumivexCtrl;
 }
 
-HRESULT CLumivexCtrl::GetAllParamsFromDataSet()
-{
-    // The reading-values area fills the page's displays.
-    return S_OK;
-}
-
 HRESULT CLumivexCtrl::Apply()
 {
     // The apply area writes the edited values.

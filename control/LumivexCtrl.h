@@ -14,6 +14,11 @@
 //   control/page/HtmlView               the page as HTML in the browser, the online/offline switch
 //   control/startup/Startup             the windows of dialog 109, the browser's base page, start-up
 //   control/display/DisplayObjectLists  graphs, charts and grids described to the DTM's display-object store
+//   control/params/ParameterTable       the page's Parameter Map, parked cycle times, the index by id
+//   control/params/ChangeCache          edits waiting for Apply and values the DTM reported
+//   control/params/PageValues           values shown in and read back from the page
+//   control/params/ValueReading         a page's values from the data set and the device
+//   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
@@ -36,6 +41,11 @@
 #include "control/page/HtmlView.h"
 #include "control/page/PageLayout.h"
 #include "control/page/PagePreparation.h"
+#include "control/params/ChangeCache.h"
+#include "control/params/DtmMessageHandler.h"
+#include "control/params/PageValues.h"
+#include "control/params/ParameterTable.h"
+#include "control/params/ValueReading.h"
 #include "control/startup/Startup.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"
@@ -61,6 +71,11 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CHtmlView<CLumivexCtrl>,
                      public CStartup<CLumivexCtrl>,
                      public CDisplayObjectLists<CLumivexCtrl>,
+                     public CParameterTable<CLumivexCtrl>,
+                     public CChangeCache<CLumivexCtrl>,
+                     public CPageValues<CLumivexCtrl>,
+                     public CValueReading<CLumivexCtrl>,
+                     public CDtmMessageHandler<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
@@ -144,6 +159,24 @@ public:
     HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override { return RunActiveXInitialize(dtm, ok); }
     HRESULT GetAllParamsFromDataSet();
     HRESULT Apply();
+    // The page's values: entries 6 and up live in the page, the status and stored value come from the
+    // DTM's EDD services, lookups by id go through the table's index.
+    HRESULT DisplayParameterByIndex(ULONG index, VARIANT value) override
+    {
+        return DisplayPageParameterByIndex(index, value);
+    }
+    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override { return DisplayPageParameterByID(id, value); }
+    HRESULT ReadParameterDisplayByIndex(ULONG index, VARIANT* value) override
+    {
+        return ReadPageParameterDisplayByIndex(index, value);
+    }
+    HRESULT SetParameterStatusByID(ULONG id, ULONG status) override { return SetPageParameterStatusByID(id, status); }
+    HRESULT GetParamStatus(ULONG id, ULONG* status) override { return GetPageParamStatus(id, status); }
+    HRESULT GetParamValue(ULONG id, VARIANT* value) override { return GetPageParamValue(id, value); }
+    HRESULT GetAllParamsFromDevice() override { return RequestDeviceValues(); }
+    // DTM messages: the control's rows first, then the toolkit's chain.
+    using Tree::ActiveXMessage;
+    HRESULT ActiveXMessage(ULONG id, VARIANT data) override { return HandleDtmMessage(id, data); }
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
     // ILumivex method 2: the page's events (the page-event area fills it).
@@ -174,6 +207,11 @@ private:
     friend class CGroupDisplay<CLumivexCtrl>;
     friend class CHtmlView<CLumivexCtrl>;
     friend class CStartup<CLumivexCtrl>;
+    friend class CParameterTable<CLumivexCtrl>;
+    friend class CChangeCache<CLumivexCtrl>;
+    friend class CPageValues<CLumivexCtrl>;
+    friend class CValueReading<CLumivexCtrl>;
+    friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
@@ -189,5 +227,10 @@ extern template class CGroupDisplay<CLumivexCtrl>;
 extern template class CHtmlView<CLumivexCtrl>;
 extern template class CStartup<CLumivexCtrl>;
 extern template class CDisplayObjectLists<CLumivexCtrl>;
+extern template class CParameterTable<CLumivexCtrl>;
+extern template class CChangeCache<CLumivexCtrl>;
+extern template class CPageValues<CLumivexCtrl>;
+extern template class CValueReading<CLumivexCtrl>;
+extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

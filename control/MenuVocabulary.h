@@ -38,6 +38,38 @@ inline constexpr MenuQuery kSpan{L"@Span", XslPatterns};
 inline constexpr MenuQuery kPreEditActions{L"@PRE_EDIT_ACTIONS", XslPatterns};
 inline constexpr MenuQuery kExitActions{L"@EXIT_ACTIONS", Both};
 
+// The parameter table of a page document: the page's qualifiers, the variables of the page's own items,
+// of groups on the page, of groups inside those and of edit displays, the attributes of a variable, and
+// the embedded control that shows it (an ancestor query selects the nearest ancestor of that kind).
+inline constexpr MenuQuery kParentQualifier{L"@parentQualifier", XslPatterns};
+inline constexpr MenuQuery kPageItemVariables{
+    L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE", XslPatterns};
+inline constexpr MenuQuery kGroupItemVariables{
+    L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and "
+    L"not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE",
+    XslPatterns};
+inline constexpr MenuQuery kInnerGroupItemVariables{
+    L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) "
+    L"and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE",
+    XslPatterns};
+inline constexpr MenuQuery kEditDisplayVariables{L"./TR/TD/ITEM/EDIT_DISPLAY//VARIABLE", XslPatterns};
+inline constexpr MenuQuery kDisplayId{L"@displayId", XslPatterns};
+inline constexpr MenuQuery kClass{L"@class", XslPatterns};
+inline constexpr MenuQuery kCycleTime{L"@cycle_time", XslPatterns};
+inline constexpr MenuQuery kPostEditActions{L"@POST_EDIT_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kRefreshActions{L"@REFRESH_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kPreReadActions{L"@PRE_READ_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kPostReadActions{L"@POST_READ_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kAncestorDisplayElement{L"ancestor(GUI_ELEMENT[@guitype!='Val' and@guitype!='Group'])",
+                                                   XslPatterns};
+inline constexpr MenuQuery kAncestorChart{L"ancestor(CHART)", XslPatterns};
+inline constexpr MenuQuery kAncestorGrid{L"ancestor(GRID)", XslPatterns};
+inline constexpr MenuQuery kAncestorGraph{L"ancestor(GRAPH)", XslPatterns};
+inline constexpr MenuQuery kAncestorSource{L"ancestor(SOURCE)", XslPatterns};
+inline constexpr MenuQuery kAncestorWaveform{L"ancestor(WAVEFORM)", XslPatterns};
+// Reading values: the VALUE elements of the page's own items and their value attribute.
+inline constexpr MenuQuery kPageValues{L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]//VALUE", XslPatterns};
+
 // Document intake: the offline branch and every menu below its items, renumbered. The descendant axis is
 // what runs: the abbreviated form selects the same menus but collects every node below each ITEM and
 // merges those sets with a duplicate check, which grows with the square of the branch's size.
@@ -109,6 +141,25 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kSpan,
     &MenuVocabulary::kPreEditActions,
     &MenuVocabulary::kExitActions,
+    &MenuVocabulary::kParentQualifier,
+    &MenuVocabulary::kPageItemVariables,
+    &MenuVocabulary::kGroupItemVariables,
+    &MenuVocabulary::kInnerGroupItemVariables,
+    &MenuVocabulary::kEditDisplayVariables,
+    &MenuVocabulary::kDisplayId,
+    &MenuVocabulary::kClass,
+    &MenuVocabulary::kCycleTime,
+    &MenuVocabulary::kPostEditActions,
+    &MenuVocabulary::kRefreshActions,
+    &MenuVocabulary::kPreReadActions,
+    &MenuVocabulary::kPostReadActions,
+    &MenuVocabulary::kAncestorDisplayElement,
+    &MenuVocabulary::kAncestorChart,
+    &MenuVocabulary::kAncestorGrid,
+    &MenuVocabulary::kAncestorGraph,
+    &MenuVocabulary::kAncestorSource,
+    &MenuVocabulary::kAncestorWaveform,
+    &MenuVocabulary::kPageValues,
     &MenuVocabulary::kOfflineBranch,
     &MenuVocabulary::kMenusBelowItems,
     &MenuVocabulary::kMenusBelowItemsAbbreviated,

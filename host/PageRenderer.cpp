@@ -342,6 +342,9 @@ bool PageRenderer::Run()
         return Fail("Init of the control", hr);
     if (!initialised)
         return Fail("the control refused Init");
+    // The DTM connects the device once the user interface is up, so online pages read the device.
+    if (HRESULT hr = dtm->BringOnline(kInvokeId); FAILED(hr))
+        return Fail("connecting the device", hr);
 
     const bool ok = RenderPages(frame, host, modulePath);
     VARIANT_BOOL released = VARIANT_FALSE;

@@ -8,12 +8,8 @@
 #include <string_view>
 
 #include "VqFdtBaseActiveXImpl.h"
+#include "VqFdtControlKinds.h"
 #include "platform/win/WinUser.h"
-
-// Control kinds that the status update treats apart.
-constexpr LONG VQFDT_VALIDATION_KIND_EDIT = 2;
-constexpr LONG VQFDT_VALIDATION_KIND_RICHEDIT = 3;
-constexpr LONG VQFDT_VALIDATION_KIND_COMBOBOX = 4;
 
 // ---- Validation --------------------------------------------------------------------------------------------
 
@@ -157,7 +153,7 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SetParameterStatusByIndex(ULONG index, ULONG 
     if (control != nullptr) {
         const bool editable = (newStatus & VQFDT_PS_EDITABLE) != 0;
         const LONG kind = GetControlType(control);
-        const bool textField = kind == VQFDT_VALIDATION_KIND_EDIT || kind == VQFDT_VALIDATION_KIND_RICHEDIT;
+        const bool textField = kind == VQFDT_CONTROL_EDIT || kind == VQFDT_CONTROL_RICHEDIT;
         if (textField) {
             // A read-only text stays enabled, so it can still be selected and copied.
             ::EnableWindow(control, TRUE);
@@ -165,10 +161,10 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::SetParameterStatusByIndex(ULONG index, ULONG 
         } else {
             ::EnableWindow(control, editable ? TRUE : FALSE);
         }
-        if (kind == VQFDT_VALIDATION_KIND_COMBOBOX) {
+        if (kind == VQFDT_CONTROL_COMBOBOX) {
             const BOOL disabled = ::IsWindowEnabled(control) ? FALSE : TRUE;
             for (HWND child = ::GetWindow(control, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-                if (GetControlType(child) != VQFDT_VALIDATION_KIND_EDIT)
+                if (GetControlType(child) != VQFDT_CONTROL_EDIT)
                     continue;
                 ::EnableWindow(child, TRUE);
                 ::SendMessage(child, EM_SETREADONLY, disabled, 0);

@@ -28,6 +28,8 @@ public:
         m_spHTMLDocument.Release();
         m_spWebBrowser.Release();
     }
+    // The shown page's node is an online node (not below the offline branch, not marked offline).
+    bool IsShownNodeOnline() const { return m_bOnlineNode; }
     // The text of the page document last shown.
     BSTR PageText() const { return m_bstrPageText; }
     // The DTM's online state as the control entered (+1) and left (-1) it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <libxml/xpath.h>
+
 #include "HtmlElement.h"
 #include "HtmlElementCollection.h"
 #include "platform/com/ComCreate.h"
@@ -198,6 +200,10 @@ void CHtmlDocument::RemoveNode(xmlNodePtr node, bool deep)
             child = next;
         }
     }
+    if (deep)
+        UnindexSubtree(node);
+    else
+        UnindexElement(node);
     xmlUnlinkNode(node);
     if (m_wrappers.count(node))
         m_detached.push_back(node);
@@ -219,13 +225,71 @@ xmlNodePtr CHtmlDocument::FindById(const std::string& id)
     if (!m_indexCurrent)
         RebuildIndex();
     auto found = m_idIndex.find(id);
-    return found == m_idIndex.end() ? nullptr : found->second;
+    if (found == m_idIndex.end() || found->second.empty())
+        return nullptr;
+    xmlNodePtr first = found->second.front();
+    for (xmlNodePtr other : found->second) {
+        if (other != first && xmlXPathCmpNodes(other, first) == 1)
+            first = other;
+    }
+    return first;
 }
 
 void CHtmlDocument::StructureChanged()
 {
     ++m_structureVersion;
-    m_indexCurrent = false;
+}
+
+bool CHtmlDocument::InTree(xmlNodePtr node) const
+{
+    while (node && node->parent)
+        node = node->parent;
+    return node == reinterpret_cast<xmlNodePtr>(m_tree);
+}
+
+void CHtmlDocument::IndexElement(xmlNodePtr element)
+{
+    std::string id;
+    if (!m_indexCurrent || !html_nodes::IsElement(element) || !html_nodes::AttributeText(element, "id", &id) ||
+        !InTree(element))
+        return;
+    std::vector<xmlNodePtr>& holders = m_idIndex[id];
+    if (std::find(holders.begin(), holders.end(), element) == holders.end())
+        holders.push_back(element);
+}
+
+void CHtmlDocument::UnindexElement(xmlNodePtr element)
+{
+    std::string id;
+    if (!m_indexCurrent || !html_nodes::IsElement(element) || !html_nodes::AttributeText(element, "id", &id))
+        return;
+    auto found = m_idIndex.find(id);
+    if (found == m_idIndex.end())
+        return;
+    std::vector<xmlNodePtr>& holders = found->second;
+    holders.erase(std::remove(holders.begin(), holders.end(), element), holders.end());
+    if (holders.empty())
+        m_idIndex.erase(found);
+}
+
+void CHtmlDocument::IndexSubtree(xmlNodePtr root)
+{
+    if (!m_indexCurrent || !root)
+        return;
+    std::vector<xmlNodePtr> elements{root};
+    html_nodes::CollectElements(root, true, &elements);
+    for (xmlNodePtr element : elements)
+        IndexElement(element);
+}
+
+void CHtmlDocument::UnindexSubtree(xmlNodePtr root)
+{
+    if (!m_indexCurrent || !root)
+        return;
+    std::vector<xmlNodePtr> elements{root};
+    html_nodes::CollectElements(root, true, &elements);
+    for (xmlNodePtr element : elements)
+        UnindexElement(element);
 }
 
 void CHtmlDocument::ForgetSubtree(xmlNodePtr root)
@@ -233,6 +297,7 @@ void CHtmlDocument::ForgetSubtree(xmlNodePtr root)
     std::vector<xmlNodePtr> nodes{root};
     html_nodes::CollectElements(root, true, &nodes);
     for (xmlNodePtr node : nodes) {
+        UnindexElement(node);
         if (auto found = m_wrappers.find(node); found != m_wrappers.end()) {
             found->second->Detach();
             m_wrappers.erase(found);
@@ -287,7 +352,7 @@ void CHtmlDocument::RebuildIndex()
     std::string id;
     for (xmlNodePtr element : elements) {
         if (html_nodes::AttributeText(element, "id", &id))
-            m_idIndex.emplace(id, element);  // the first in document order stays
+            m_idIndex[id].push_back(element);
     }
     m_indexCurrent = true;
 }
@@ -317,8 +382,10 @@ HRESULT CHtmlDocument::InsertFragment(xmlNodePtr parent, xmlNodePtr before, std:
         }
         xmlNodePtr placed = before ? xmlAddPrevSibling(before, moved) : xmlAddChild(parent, moved);
         // libxml2 merges adjacent text into an existing node and frees the one given.
-        if (placed == moved)
+        if (placed == moved) {
             HostControls(moved);
+            IndexSubtree(moved);
+        }
         child = next;
     }
     xmlFreeDoc(fragment);

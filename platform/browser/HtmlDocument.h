@@ -1,7 +1,9 @@
 #pragma once
 // The HTML document of the browser: a libxml2 HTML tree with the element model over it. Elements
-// are wrappers made on demand (one per node while it is held); the id index is rebuilt after a
-// change of the tree, on the next lookup; OBJECT elements host the control their classid names.
+// are wrappers made on demand (one per node while it is held); the id index is made on the first lookup
+// and from then on kept current by every change (inserted and freed subtrees, id attributes), so that a
+// write into one element costs the same on a small page as on a large one; OBJECT elements host the
+// control their classid names.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,7 +48,10 @@ public:
     HRESULT ReplaceElement(xmlNodePtr element, std::string_view html);
     // Takes the node out of the tree; it lives on while its wrapper does.
     void RemoveNode(xmlNodePtr node, bool deep);
-    void IdChanged() { m_indexCurrent = false; }
+    // Around a change of an element's id: it leaves the index, then enters it again with the new id
+    // when it is in the tree.
+    void UnindexElement(xmlNodePtr element);
+    void IndexElement(xmlNodePtr element);
     // Raised by every change of the tree's structure; collections compare it to know they are stale.
     unsigned long StructureVersion() const { return m_structureVersion; }
     IUnknown* HostedControl(xmlNodePtr node) const;
@@ -64,6 +69,10 @@ private:
     void HostControls(xmlNodePtr root);
     void HostControl(xmlNodePtr element);
     void RebuildIndex();
+    // The subtree's ids enter (or leave) the index; nothing while the index is not made yet.
+    void IndexSubtree(xmlNodePtr root);
+    void UnindexSubtree(xmlNodePtr root);
+    bool InTree(xmlNodePtr node) const;
     HRESULT InsertFragment(xmlNodePtr parent, xmlNodePtr before, std::string_view html);
 
     xmlDocPtr m_tree = nullptr;
@@ -72,7 +81,8 @@ private:
     std::unordered_map<xmlNodePtr, CHtmlElement*> m_wrappers;
     std::unordered_map<xmlNodePtr, CComPtr<IUnknown>> m_controls;
     std::vector<xmlNodePtr> m_detached;  // removed subtrees still held by a wrapper
-    std::unordered_map<std::string, xmlNodePtr> m_idIndex;
+    // Every element of the tree by its id; the first in document order answers a lookup.
+    std::unordered_map<std::string, std::vector<xmlNodePtr>> m_idIndex;
     bool m_indexCurrent = false;
     unsigned long m_structureVersion = 0;
     xmlNodePtr m_focused = nullptr;

@@ -106,6 +106,8 @@ HRESULT CHtmlElement::QueryInterface(REFIID riid, void** object)
     const bool isObject = html_nodes::NameIs(m_node, "object");
     if (IsEqualIID(riid, __uuidof(IHTMLObjectElement)) && !isObject)
         return E_NOINTERFACE;
+    if (IsEqualIID(riid, __uuidof(IHTMLSelectElement)) && !html_nodes::NameIs(m_node, "select"))
+        return E_NOINTERFACE;
     const HRESULT hr = ComObject::QueryInterface(riid, object);
     if (hr != E_NOINTERFACE || !isObject)
         return hr;
@@ -131,9 +133,12 @@ void CHtmlElement::SetAttribute(std::string_view name, std::string_view text)
 {
     if (!m_node)
         return;
+    const bool isId = html_nodes::EqualNoCase(name, "id");
+    if (isId)
+        m_document->UnindexElement(m_node);
     html_nodes::SetAttributeText(m_node, html_nodes::FindAttribute(m_node, name, false), name, text);
-    if (html_nodes::EqualNoCase(name, "id"))
-        m_document->IdChanged();
+    if (isId)
+        m_document->IndexElement(m_node);
 }
 
 bool CHtmlElement::IsFormField() const
@@ -218,10 +223,13 @@ HRESULT CHtmlElement::setAttribute(BSTR name, VARIANT value, LONG flags)
     std::string text;
     RETURN_IF_FAILED(AttributeTextOf(value, &text));
     const bool caseSensitive = (flags & HTML_ATTRIBUTE_CASE_SENSITIVE) != 0;
+    const bool isId = html_nodes::EqualNoCase(attributeName, "id");
+    if (isId)
+        m_document->UnindexElement(m_node);
     html_nodes::SetAttributeText(m_node, html_nodes::FindAttribute(m_node, attributeName, caseSensitive),
                                  attributeName, text);
-    if (html_nodes::EqualNoCase(attributeName, "id"))
-        m_document->IdChanged();
+    if (isId)
+        m_document->IndexElement(m_node);
     return S_OK;
 }
 
@@ -257,9 +265,12 @@ HRESULT CHtmlElement::removeAttribute(BSTR name, LONG flags, VARIANT_BOOL* remov
         html_nodes::FindAttribute(m_node, attributeName, (flags & HTML_ATTRIBUTE_CASE_SENSITIVE) != 0);
     if (!attribute)
         return S_OK;
+    const bool isId = html_nodes::EqualNoCase(attributeName, "id");
+    if (isId)
+        m_document->UnindexElement(m_node);
     xmlRemoveProp(attribute);
-    if (html_nodes::EqualNoCase(attributeName, "id"))
-        m_document->IdChanged();
+    if (isId)
+        m_document->IndexElement(m_node);
     *removed = VARIANT_TRUE;
     return S_OK;
 }
@@ -406,3 +417,28 @@ HRESULT CHtmlElement::get_object(IDispatch** control)
 }
 
 HRESULT CHtmlElement::get_classid(BSTR* classId) { return GetText("classid", classId); }
+
+HRESULT CHtmlElement::get_value(BSTR* value)
+{
+    RETURN_HR_IF(E_POINTER, value == nullptr);
+    *value = nullptr;
+    RETURN_HR_IF(E_FAIL, m_node == nullptr);
+    CComVariant state;
+    bool answered = false;
+    RETURN_IF_FAILED(ReadState("value", &state, &answered));
+    if (state.vt == VT_BSTR) {
+        *value = state.bstrVal;
+        state.bstrVal = nullptr;
+        state.vt = VT_EMPTY;
+        return S_OK;
+    }
+    *value = SysAllocString(L"");
+    return *value ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CHtmlElement::put_value(BSTR value)
+{
+    RETURN_HR_IF(E_FAIL, m_node == nullptr);
+    bool answered = false;
+    return WriteState("value", CComVariant(value ? value : L""), &answered);
+}

@@ -6,7 +6,7 @@
 
 #include "HtmlDocument.h"
 
-class CHtmlElement : public ComObject<IHTMLElement, IHTMLDOMNode, IHTMLObjectElement> {
+class CHtmlElement : public ComObject<IHTMLElement, IHTMLDOMNode, IHTMLObjectElement, IHTMLSelectElement> {
 public:
     CHtmlElement(CHtmlDocument* document, xmlNodePtr node) : m_document(document), m_node(node) {}
     ~CHtmlElement() override;
@@ -46,6 +46,9 @@ public:
     // IHTMLObjectElement
     HRESULT get_object(IDispatch** control) override;
     HRESULT get_classid(BSTR* classId) override;
+    // IHTMLSelectElement (SELECT elements only)
+    HRESULT get_value(BSTR* value) override;
+    HRESULT put_value(BSTR value) override;
 
     // The stand-in's element behind an interface pointer; null for anything else.
     static CComPtr<CHtmlElement> From(IUnknown* element);

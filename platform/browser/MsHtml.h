@@ -85,6 +85,18 @@ protected:
     ~IHTMLObjectElement() = default;
 };
 
+// A SELECT element: its value is the value of the selected option (the first option when none is
+// selected; empty without options); writing it selects the option with that value.
+struct IHTMLSelectElement : IDispatch {
+    LUMIVEX_INTERFACE_ID(0x5C2B0E1D, 0x7A4F, 0x4C8E, 0x9F, 0x31, 0x6D, 0x2A, 0x8B, 0x14, 0xE7, 0x53);
+    using BaseInterface = IDispatch;
+    virtual HRESULT get_value(BSTR* value) = 0;
+    virtual HRESULT put_value(BSTR value) = 0;
+
+protected:
+    ~IHTMLSelectElement() = default;
+};
+
 struct IHTMLElementCollection : IDispatch {
     LUMIVEX_INTERFACE_ID(0xC37C7BF9, 0x0F9E, 0x44DC, 0xBD, 0x37, 0xE5, 0x9B, 0x8E, 0x6A, 0xF6, 0xD6);
     using BaseInterface = IDispatch;

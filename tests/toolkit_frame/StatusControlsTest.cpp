@@ -312,6 +312,43 @@ TEST_F(StatusControlsTest, StatusWordsShowHideEnableAndDisableTheControls)
     EXPECT_TRUE(::IsWindowEnabled(list));
 }
 
+TEST_F(StatusControlsTest, ReadOnlyTextStaysEnabledAndAComboBoxsFieldFollowsTheBox)
+{
+    UseParameterControls();
+    CreateDialog();
+    HWND edit = Item(CTestFrameControl::kEditId);
+    HWND combo = Item(CTestFrameControl::kComboId);
+    HWND comboField = ::GetWindow(combo, GW_CHILD);
+    ASSERT_NE(comboField, nullptr);
+    const auto readOnly = [](HWND window) { return (::GetWindowLong(window, GWL_STYLE) & ES_READONLY) != 0; };
+
+    EXPECT_EQ(Toolkit().SetParameterStatusByIndex(kLevelIndex, 0x70), S_OK);
+    EXPECT_TRUE(::IsWindowEnabled(edit));
+    EXPECT_TRUE(readOnly(edit));
+    // The read-only field paints as a static, in the colours of its row.
+    COLORREF text = 0;
+    COLORREF background = 0;
+    ASSERT_TRUE(::GetLastPaintColors(edit, &text, &background, nullptr));
+    EXPECT_EQ(text, ::GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(background, ::GetSysColor(COLOR_BTNFACE));
+
+    EXPECT_EQ(Toolkit().SetParameterStatusByIndex(kLevelIndex, 0x75), S_OK);
+    EXPECT_TRUE(::IsWindowEnabled(edit));
+    EXPECT_FALSE(readOnly(edit));
+    ASSERT_TRUE(::GetLastPaintColors(edit, &text, &background, nullptr));
+    EXPECT_EQ(text, 0x0000FFu);
+    EXPECT_EQ(background, ::GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(Text(Entry(kLevelIndex).hWndMarker), L"!");
+
+    EXPECT_EQ(Toolkit().SetParameterStatusByIndex(kModeIndex, 0x70), S_OK);
+    EXPECT_FALSE(::IsWindowEnabled(combo));
+    EXPECT_TRUE(::IsWindowEnabled(comboField));
+    EXPECT_TRUE(readOnly(comboField));
+    EXPECT_EQ(Toolkit().SetParameterStatusByIndex(kModeIndex, 0x71), S_OK);
+    EXPECT_TRUE(::IsWindowEnabled(combo));
+    EXPECT_FALSE(readOnly(comboField));
+}
+
 TEST_F(StatusControlsTest, TheFocusSavesTheControlsValueAndStatus)
 {
     UseParameterControls();

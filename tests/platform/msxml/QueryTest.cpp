@@ -342,6 +342,8 @@ const SystemQuery kXslPatternQueries[] = {
         {kPage, L"//WAVEFORM", L"@REFRESH_ACTIONS", 1, L"true"},
         {kPage, L"//WAVEFORM", L"@INIT_ACTIONS", 0, L""},
         {kPage, L"//WAVEFORM", L"@EXIT_ACTIONS", 0, L""},
+        {kPage, L"/MENU", L"@PRE_READ_ACTIONS", 0, L""},
+        {kPage, L"/MENU", L"@POST_READ_ACTIONS", 0, L""},
         // Reading values.
         {kPage, L"/MENU", L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]//VALUE", 9, L"VALUE:7"},
         // Display-object lists.
