@@ -1,11 +1,12 @@
 # The two commands a fresh machine needs: `make demo` (the main job) and `make test` (every test).
 BUILD ?= build
 BUILD_SANITIZE ?= build-sanitize
+BUILD_TSAN ?= build-tsan
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 DEMO_OUT ?= out/demo
 
-.PHONY: deps build demo test test-sanitize bench clean
+.PHONY: deps build demo test test-sanitize test-tsan bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -27,8 +28,16 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD_SANITIZE) --output-on-failure -j $(JOBS)
 
+# The thread tests (apartment, worker threads) under ThreadSanitizer: any report fails the run.
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_TSAN=ON \
+	  -DLUMIVEX_BENCHMARKS=OFF -DLUMIVEX_WERROR=$(WERROR)
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target lumivex_thread_tests
+	TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(test_apartment|test_control_workers)$$'
+
 bench: build
 	bash tools/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SANITIZE) out
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_TSAN) out

@@ -12,22 +12,6 @@ class CAreaSeams {
 public:
     // Embedded controls: the device texts.
     virtual HRESULT CallDeviceTextsOnBrowserControls();
-    // Actions and methods: one action list of the item a node describes or of an item by id, run by the
-    // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
-    // what the control asked for (value 0: idle unless an operation is pending).
-    virtual HRESULT PerformAction(IXMLDOMNode* node, ULONG actionCode);
-    virtual bool NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute);
-    virtual HRESULT ExecuteAction(ULONG itemId, ULONG action);
-    virtual HRESULT PerformAction(ULONG itemId, ULONG action, bool postValuesShown);
-    virtual HRESULT SetStatusbarFlag(ULONG item, LONG value);
-    // Cyclic update and delayed actions: the values-shown notification and a delayed action handed to the
-    // worker (1 starts the cyclic update once the control is idle).
-    virtual HRESULT RegisterDynamicVariables(IXMLDOMNode* node);
-    virtual HRESULT StopDynamicUpdate();
-    virtual HRESULT PostDelayedDtmNotification();
-    virtual HRESULT HandDelayedActionToWorker(ULONG action);
-    bool CyclicStartDone() const { return m_bCyclicStartDone; }
-    void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
     // Apply: offline, the changes the DTM keeps are taken into the change cache.
     virtual HRESULT CacheChangedValues();
     // Translation and help: the page's texts, a key's text, the tree after a language change, F1's file.
@@ -53,6 +37,8 @@ public:
     void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
+    // Calls of the timed method still to make; while any are left the method status item shows 20003.
+    ULONG TimedMethodRepeats() const { return m_nMethodRepeats; }
 
 protected:
     CAreaSeams() = default;
@@ -61,7 +47,6 @@ protected:
 private:
     T& Control() { return static_cast<T&>(*this); }
 
-    bool m_bCyclicStartDone = false;
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
     bool m_bReleasing = false;

@@ -19,6 +19,8 @@
 //   control/params/PageValues           values shown in and read back from the page
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
+//   control/params/ActionsAndMethods    action lists, methods and menus run by the DTM; the busy state
+//   control/params/CyclicUpdate         the cyclic update, delayed actions and the worker threads
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
@@ -41,7 +43,9 @@
 #include "control/page/HtmlView.h"
 #include "control/page/PageLayout.h"
 #include "control/page/PagePreparation.h"
+#include "control/params/ActionsAndMethods.h"
 #include "control/params/ChangeCache.h"
+#include "control/params/CyclicUpdate.h"
 #include "control/params/DtmMessageHandler.h"
 #include "control/params/PageValues.h"
 #include "control/params/ParameterTable.h"
@@ -76,6 +80,8 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CPageValues<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
+                     public CActionsAndMethods<CLumivexCtrl>,
+                     public CCyclicUpdate<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
@@ -177,6 +183,14 @@ public:
     // DTM messages: the control's rows first, then the toolkit's chain.
     using Tree::ActiveXMessage;
     HRESULT ActiveXMessage(ULONG id, VARIANT data) override { return HandleDtmMessage(id, data); }
+    // The cyclic update starts with the parked cycle times of the shown page.
+    HRESULT StartDynamicUpdate() override { return StartParkedCycles(); }
+    // No worker outlives the release: each is told to end and waited for before the toolkit lets go.
+    HRESULT ActiveX_Release(VARIANT_BOOL* ok) override
+    {
+        EndActXWorkers();
+        return Toolkit::ActiveX_Release(ok);
+    }
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
     // ILumivex method 2: the page's events (the page-event area fills it).
@@ -212,6 +226,8 @@ private:
     friend class CPageValues<CLumivexCtrl>;
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
+    friend class CActionsAndMethods<CLumivexCtrl>;
+    friend class CCyclicUpdate<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
@@ -232,5 +248,7 @@ extern template class CChangeCache<CLumivexCtrl>;
 extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
+extern template class CActionsAndMethods<CLumivexCtrl>;
+extern template class CCyclicUpdate<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test Lumivex. Safe to run again.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libxml2-dev libxslt1-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# libtsan2: the ThreadSanitizer run time of make test-tsan.
+packages=(cmake ninja-build g++ pkg-config libxml2-dev libxslt1-dev libgtest-dev libgmock-dev libbenchmark-dev libtsan2)
 if [ "${LUMIVEX_BROWSER_CHECK:-0}" = 1 ]; then
   packages+=(chromium)
 fi

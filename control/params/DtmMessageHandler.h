@@ -12,6 +12,11 @@ public:
     HRESULT OnDeviceValue(const VARIANT& data);
     // The DTM's operation state: 0 ends a transfer and, with no method running, the busy state.
     HRESULT OnOperationState(const VARIANT& data);
+    // A page edit handed back by the worker: the parameter of the element id is validated.
+    HRESULT OnParamEdited(const VARIANT& data);
+    // A delayed action from the worker: S_FALSE while the DTM still runs something (ask again later),
+    // E_ABORT while the control is being released (the worker ends), else carried out once per guard.
+    HRESULT OnDelayedAction(const VARIANT& data);
 
     // The DTM operation state last reported (bits 0 to 2); a device read sets 4 until it ends.
     ULONG OperationState() const { return m_nOperationState; }

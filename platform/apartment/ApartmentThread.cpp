@@ -12,6 +12,15 @@ namespace {
 
 std::atomic<LONG> g_liveThreads{0};
 std::atomic<DWORD> g_nextThreadId{1};
+std::atomic<LONG> g_refusedStarts{0};
+
+bool TakeRefusal()
+{
+    LONG left = g_refusedStarts.load();
+    while (left > 0 && !g_refusedStarts.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
 
 // What a handle stands for; the thread itself is never joined.
 struct ThreadHandle {
@@ -23,7 +32,7 @@ struct ThreadHandle {
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
                     LPDWORD threadId)
 {
-    if (start == nullptr || flags != 0)
+    if (start == nullptr || flags != 0 || TakeRefusal())
         return nullptr;
     auto* handle = new (std::nothrow) ThreadHandle{g_nextThreadId++};
     if (handle == nullptr)
@@ -57,3 +66,5 @@ BOOL CloseHandle(HANDLE handle)
 }
 
 LONG GetLiveThreadCount() { return g_liveThreads.load(); }
+
+void RefuseThreadStarts(LONG count) { g_refusedStarts = count > 0 ? count : 0; }

@@ -22,3 +22,6 @@ BOOL CloseHandle(HANDLE handle);
 
 // Threads started with CreateThread that have not yet ended (their apartment already left).
 LONG GetLiveThreadCount();
+
+// For tests: the next count starts fail, as on a system that has no threads left to give.
+void RefuseThreadStarts(LONG count);

@@ -101,3 +101,22 @@ TEST_F(ApartmentThreadTest, SeveralThreadsAreCountedTogether)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApartmentThreadTest, ARefusedStartStartsNothingAndTheNextOneRuns)
+{
+    ThreadRecord record;
+    record.starter = Apartment::Current();
+    record.release.Set();
+    RefuseThreadStarts(1);
+    EXPECT_EQ(CreateThread(nullptr, 0, RecordingThread, &record, 0, nullptr), nullptr);
+    EXPECT_EQ(GetLiveThreadCount(), 0);
+    HANDLE thread = CreateThread(nullptr, 0, RecordingThread, &record, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    CloseHandle(thread);
+    EXPECT_EQ(WaitForNoLiveThreads(), WAIT_OBJECT_0);
+    EXPECT_EQ(record.seenParameter, &record);
+}
+
+}  // namespace
