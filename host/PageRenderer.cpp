@@ -16,6 +16,7 @@
 #include "peers/frame/FdtFrame.h"
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
+#include "platform/apartment/ApartmentThread.h"
 #include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -196,6 +197,12 @@ bool PumpUntilIdle(FdtFrame& frame, DWORD timeoutMs)
             quietRounds = 0;
             continue;
         }
+        // A worker of the control will still call back (every 100 ms until the control is idle).
+        if (GetLiveThreadCount() > 0) {
+            quietRounds = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         if (++quietRounds >= 3)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
@@ -351,6 +358,9 @@ bool PageRenderer::Run()
     frame.CloseUserInterface(&released);
     frame.PumpMessages();
     ::DestroyWindow(host);
+    // The release ends the control's workers; one that is still running would outlive the module.
+    if (ok && GetLiveThreadCount() != 0)
+        return Fail(std::to_string(GetLiveThreadCount()) + " worker threads still run after the release");
     return ok;
 }
 
