@@ -2,14 +2,21 @@
 BUILD ?= build
 BUILD_SANITIZE ?= build-sanitize
 BUILD_TSAN ?= build-tsan
+BUILD_FUZZ ?= build-fuzz
+# Seconds each fuzz target explores: `make fuzz` and CI's brief run.
+FUZZ_SECONDS ?= 60
+FUZZ_CI_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 DEMO_OUT ?= out/demo
 
-.PHONY: deps build demo test test-sanitize test-tsan bench clean
+.PHONY: deps deps-fuzz build demo test test-sanitize test-tsan fuzz-build fuzz fuzz-ci bench clean
 
 deps:
 	@bash tools/install-deps.sh
+
+# The tests include the browser check, so building them installs the browser too.
+test test-sanitize: export LUMIVEX_BROWSER_CHECK = 1
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_WERROR=$(WERROR)
@@ -36,8 +43,25 @@ test-tsan: deps
 	TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(test_apartment|test_control_workers)$$'
 
+deps-fuzz:
+	@LUMIVEX_FUZZ=1 bash tools/install-deps.sh
+
+# The fuzz targets (fuzz/): clang with libFuzzer, ASan and UBSan, in a build of their own.
+fuzz-build: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_FUZZ=ON \
+	  -DLUMIVEX_TESTS=OFF -DLUMIVEX_BENCHMARKS=OFF -DLUMIVEX_WERROR=$(WERROR)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+fuzz: fuzz-build
+	bash tools/fuzz.sh explore $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	bash tools/fuzz.sh ci $(BUILD_FUZZ) $(FUZZ_CI_SECONDS)
+
 bench: build
 	bash tools/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_TSAN) out
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_TSAN) $(BUILD_FUZZ) out
+
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ) out

@@ -4,23 +4,16 @@
 // operation and flag moves into its area's folder when that area lands; tests replace the operations in
 // a derived class to watch the calls.
 #include "platform/com/Bstr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinTypes.h"
 
 template <class T>
 class CAreaSeams {
 public:
-    // Embedded controls: the device texts.
-    virtual HRESULT CallDeviceTextsOnBrowserControls();
     // Apply: offline, the changes the DTM keeps are taken into the change cache.
     virtual HRESULT CacheChangedValues();
-    // Translation and help: the page's texts, a key's text, the tree after a language change, F1's file.
-    virtual HRESULT TranslateHtmlElements();
-    virtual HRESULT GetTranslatedString(const wchar_t* key, const wchar_t* fallback, BSTR* text);
-    virtual HRESULT UpdateOnLanguageChanged();
-    virtual HRESULT TranslateHelpFile(BSTR* file);
-    // Method-state status item, tree status, online state.
-    virtual HRESULT InitAdditionalStatusbarItems();
+    // Tree status, online state.
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();
@@ -37,8 +30,9 @@ public:
     void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
-    // Calls of the timed method still to make; while any are left the method status item shows 20003.
-    ULONG TimedMethodRepeats() const { return m_nMethodRepeats; }
+    // The timed method call's calls still to make and its request's data, as a control asked for them.
+    ULONG MethodRepeats() const { return m_nMethodRepeats; }
+    const CComVariant& MethodData() const { return m_varMethodData; }
 
 protected:
     CAreaSeams() = default;
@@ -54,4 +48,5 @@ private:
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;
     ULONG m_nMethodRequester = 0;
+    CComVariant m_varMethodData;
 };

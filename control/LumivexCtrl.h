@@ -22,6 +22,9 @@
 //   control/params/ActionsAndMethods    action lists, methods and menus run by the DTM; the busy state
 //   control/params/CyclicUpdate         the cyclic update, delayed actions and the worker threads
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
+//   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
+//   control/translation/Translation     named strings, the help file, the page's texts, a language change
+//   control/translation/MethodStateItem the status-bar item 1024 and its translated states
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -35,6 +38,8 @@
 #include "control/AreaSeams.h"
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
+#include "control/LumivexDispatch.h"
+#include "control/display/BrowserControlCommands.h"
 #include "control/display/DisplayObjectLists.h"
 #include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
@@ -51,10 +56,13 @@
 #include "control/params/ParameterTable.h"
 #include "control/params/ValueReading.h"
 #include "control/startup/Startup.h"
+#include "control/translation/MethodStateItem.h"
+#include "control/translation/Translation.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
 #include "platform/browser/MsHtml.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/CommonControls.h"
@@ -65,7 +73,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CvqFDT_IDtmActiveXControlImpl<CLumivexCtrl>,
                      public CvqFDT_ActiveXTranslationImpl<CLumivexCtrl>,
                      public CDialogResize<CLumivexCtrl>,
-                     public ILumivex,
+                     public CLumivexDispatch,
                      // The control's areas, each in its folder.
                      public CDocumentIntake<CLumivexCtrl>,
                      public CNavigationTree<CLumivexCtrl>,
@@ -83,6 +91,9 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CActionsAndMethods<CLumivexCtrl>,
                      public CCyclicUpdate<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
+                     public CBrowserControlCommands<CLumivexCtrl>,
+                     public CTranslation<CLumivexCtrl>,
+                     public CMethodStateItem<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -101,25 +112,28 @@ public:
     static CComPtr<CLumivexCtrl> Create();
 
     // ---- COM identity ------------------------------------------------------------------------------
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The interfaces in lookup order: ILumivex first, so it answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<ILumivex, IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
+                                     IDtmActiveXControl, IvqFdtTranslationEvent>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return QueryFrom<Interfaces>(this, riid, object); }
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
-    // IDispatch of ILumivex and IvqFdtActiveX2 (the module's COM surface resolves names).
-    HRESULT GetTypeInfoCount(UINT* count) override { return Toolkit::GetTypeInfoCount(count); }
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override
+    // IDispatch: ILumivex and each of the toolkit's dual interfaces answer their own operations
+    // (LumivexDispatch.h, VqFdtActiveXDispatch.h).
+
+protected:
+    // A query answered from the table, then the translation service, which is the DTM's own handed out
+    // for the control (with a reference on the DTM's), not an interface of the control.
+    template <class Table, class Self>
+    HRESULT QueryFrom(Self* self, REFIID riid, void** object)
     {
-        return Toolkit::GetTypeInfo(index, lcid, info);
-    }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
-    {
-        return Toolkit::GetIDsOfNames(riid, names, count, lcid, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argumentError) override
-    {
-        return Toolkit::Invoke(id, riid, lcid, flags, params, result, exception, argumentError);
+        const HRESULT hr = Table::Query(self, riid, object);
+        if (hr != E_NOINTERFACE || !IsEqualIID(riid, __uuidof(IvqFdtTranslationService)))
+            return hr;
+        return Translation::GetTransPtrFunc(this, riid, object);
     }
 
+public:
     // ---- Window and messages ----------------------------------------------------------------------------
     BEGIN_MSG_MAP(CLumivexCtrl)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -165,13 +179,21 @@ public:
     HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override { return RunActiveXInitialize(dtm, ok); }
     HRESULT GetAllParamsFromDataSet();
     HRESULT Apply();
+    // The container's ambient user mode and the activation that a mouse click asks for: the control alone
+    // has no container (the user mode cannot be read, nothing to activate); the module's object has one.
+    virtual HRESULT GetAmbientUserMode(BOOL& userMode);
+    virtual HRESULT InPlaceActivate(LONG verb);
     // The page's values: entries 6 and up live in the page, the status and stored value come from the
     // DTM's EDD services, lookups by id go through the table's index.
     HRESULT DisplayParameterByIndex(ULONG index, VARIANT value) override
     {
         return DisplayPageParameterByIndex(index, value);
     }
-    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override { return DisplayPageParameterByID(id, value); }
+    // A device text also goes to every embedded control, then the value is shown by the page's index.
+    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override
+    {
+        return DisplayParameterWithDeviceTexts(id, value);
+    }
     HRESULT ReadParameterDisplayByIndex(ULONG index, VARIANT* value) override
     {
         return ReadPageParameterDisplayByIndex(index, value);
@@ -229,6 +251,9 @@ private:
     friend class CActionsAndMethods<CLumivexCtrl>;
     friend class CCyclicUpdate<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
+    friend class CBrowserControlCommands<CLumivexCtrl>;
+    friend class CTranslation<CLumivexCtrl>;
+    friend class CMethodStateItem<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -251,4 +276,7 @@ extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CActionsAndMethods<CLumivexCtrl>;
 extern template class CCyclicUpdate<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
+extern template class CBrowserControlCommands<CLumivexCtrl>;
+extern template class CTranslation<CLumivexCtrl>;
+extern template class CMethodStateItem<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

@@ -22,7 +22,7 @@ using enum MenuQueryLanguage;
 inline constexpr MenuQuery kId{L"@ID", Both};
 inline constexpr MenuQuery kOwnId{L"./@ID", Both};
 inline constexpr MenuQuery kName{L"@name", Both};
-inline constexpr MenuQuery kLabel{L"@label", XPath};
+inline constexpr MenuQuery kLabel{L"@label", Both};
 inline constexpr MenuQuery kValidity{L"@validity", Both};
 inline constexpr MenuQuery kGuiType{L"@guitype", Both};
 inline constexpr MenuQuery kAccess{L"@access", Both};
@@ -101,6 +101,56 @@ inline constexpr MenuQuery kGraphMembers{L"./MEMBER/WAVEFORM", Both};
 inline constexpr MenuQuery kChartById{L"//CHART[@ID=%u]", Both};
 inline constexpr MenuQuery kChartMembers{L"./MEMBER/SOURCE", Both};
 inline constexpr MenuQuery kFirstGuiType{L"//@guitype", XPath};
+
+// Display objects on the page: the attributes of grids, graphs, charts and their members and axes, the
+// points of waveforms, sources and vectors, and the items an OBJECT's id names (with kGraphById and
+// kChartById).
+inline constexpr MenuQuery kHelp{L"@help", XslPatterns};
+inline constexpr MenuQuery kDescription{L"@description", XslPatterns};
+inline constexpr MenuQuery kHandling{L"@handling", XslPatterns};
+inline constexpr MenuQuery kOrientation{L"@orientation", XslPatterns};
+inline constexpr MenuQuery kXAxis{L"@x_axis", XslPatterns};
+inline constexpr MenuQuery kLength{L"@length", XslPatterns};
+inline constexpr MenuQuery kDisplayHeight{L"@display_height", XslPatterns};
+inline constexpr MenuQuery kEmphasis{L"@emphasis", XslPatterns};
+inline constexpr MenuQuery kLineType{L"@line_type", XslPatterns};
+inline constexpr MenuQuery kLineColor{L"@line_color", XslPatterns};
+inline constexpr MenuQuery kYAxis{L"@y_axis", XslPatterns};
+inline constexpr MenuQuery kUnit{L"@unit", XslPatterns};
+inline constexpr MenuQuery kAxisId{L"AXIS/@ID", XslPatterns};
+inline constexpr MenuQuery kAxisName{L"AXIS/@name", XslPatterns};
+inline constexpr MenuQuery kAxisLabel{L"AXIS/@label", XslPatterns};
+inline constexpr MenuQuery kAxisHelp{L"AXIS/@help", XslPatterns};
+inline constexpr MenuQuery kAxisUnit{L"AXIS/@unit", XslPatterns};
+inline constexpr MenuQuery kAxisConstantUnit{L"AXIS/@constant_unit", XslPatterns};
+inline constexpr MenuQuery kAxisScaling{L"AXIS/@scaling", XslPatterns};
+inline constexpr MenuQuery kAxisMin{L"AXIS/@min", XslPatterns};
+inline constexpr MenuQuery kAxisMax{L"AXIS/@max", XslPatterns};
+inline constexpr MenuQuery kNumberOfPoints{L".//NUMBER_OF_POINTS/@value", XslPatterns};
+inline constexpr MenuQuery kKeyPoints{L"KEY_POINTS", XslPatterns};
+inline constexpr MenuQuery kKeyPointList{L"./KEY_POINTS/POINT", XslPatterns};
+inline constexpr MenuQuery kXyXValues{L"./XY/X_VALUES//VALUE", XslPatterns};
+inline constexpr MenuQuery kXyXData{L"./XY/X_VALUES//DATA", XslPatterns};
+inline constexpr MenuQuery kXyYValues{L"./XY/Y_VALUES//VALUE", XslPatterns};
+inline constexpr MenuQuery kXyYData{L"./XY/Y_VALUES//DATA", XslPatterns};
+inline constexpr MenuQuery kYtYValues{L"./YT/Y_VALUES//VALUE", XslPatterns};
+inline constexpr MenuQuery kYtYData{L"./YT/Y_VALUES//DATA", XslPatterns};
+inline constexpr MenuQuery kHorizontalYValues{L"./HORIZONTAL/Y_VALUES//VALUE", XslPatterns};
+inline constexpr MenuQuery kHorizontalYData{L"./HORIZONTAL/Y_VALUES//DATA", XslPatterns};
+inline constexpr MenuQuery kVerticalXValues{L"./VERTICAL/X_VALUES//VALUE", XslPatterns};
+inline constexpr MenuQuery kVerticalXData{L"./VERTICAL/X_VALUES//DATA", XslPatterns};
+inline constexpr MenuQuery kYtInitial{L"YT/X_INITIAL/@value", XslPatterns};
+inline constexpr MenuQuery kYtIncrement{L"YT/X_INCREMENT/@value", XslPatterns};
+inline constexpr MenuQuery kPointVariableId{L"VARIABLE/@ID", XslPatterns};
+inline constexpr MenuQuery kPointVariableUnit{L"VARIABLE/@unit", XslPatterns};
+inline constexpr MenuQuery kSourceVariables{L"./MEMBER//VARIABLE", XslPatterns};
+inline constexpr MenuQuery kVectorData{L"./DATA", XslPatterns};
+inline constexpr MenuQuery kValuesBelow{L".//VALUE", XslPatterns};
+inline constexpr MenuQuery kGridById{L"//GRID[@ID=%u]", XslPatterns};
+inline constexpr MenuQuery kGridMembers{L"./VECTOR", XslPatterns};
+inline constexpr MenuQuery kVariablesBelow{L".//VARIABLE", XslPatterns};
+inline constexpr MenuQuery kEnumeratorsBelow{L".//ENUMERATOR", XslPatterns};
+inline constexpr MenuQuery kBitEnumeratorsBelow{L".//BITENUMERATOR", XslPatterns};
 
 // Page preparation: inherited access and qualifiers (on the held node), the root of the copy, its
 // variables, sub-menus and pictures.
@@ -187,6 +237,52 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kChartById,
     &MenuVocabulary::kChartMembers,
     &MenuVocabulary::kFirstGuiType,
+    &MenuVocabulary::kHelp,
+    &MenuVocabulary::kDescription,
+    &MenuVocabulary::kHandling,
+    &MenuVocabulary::kOrientation,
+    &MenuVocabulary::kXAxis,
+    &MenuVocabulary::kLength,
+    &MenuVocabulary::kDisplayHeight,
+    &MenuVocabulary::kEmphasis,
+    &MenuVocabulary::kLineType,
+    &MenuVocabulary::kLineColor,
+    &MenuVocabulary::kYAxis,
+    &MenuVocabulary::kUnit,
+    &MenuVocabulary::kAxisId,
+    &MenuVocabulary::kAxisName,
+    &MenuVocabulary::kAxisLabel,
+    &MenuVocabulary::kAxisHelp,
+    &MenuVocabulary::kAxisUnit,
+    &MenuVocabulary::kAxisConstantUnit,
+    &MenuVocabulary::kAxisScaling,
+    &MenuVocabulary::kAxisMin,
+    &MenuVocabulary::kAxisMax,
+    &MenuVocabulary::kNumberOfPoints,
+    &MenuVocabulary::kKeyPoints,
+    &MenuVocabulary::kKeyPointList,
+    &MenuVocabulary::kXyXValues,
+    &MenuVocabulary::kXyXData,
+    &MenuVocabulary::kXyYValues,
+    &MenuVocabulary::kXyYData,
+    &MenuVocabulary::kYtYValues,
+    &MenuVocabulary::kYtYData,
+    &MenuVocabulary::kHorizontalYValues,
+    &MenuVocabulary::kHorizontalYData,
+    &MenuVocabulary::kVerticalXValues,
+    &MenuVocabulary::kVerticalXData,
+    &MenuVocabulary::kYtInitial,
+    &MenuVocabulary::kYtIncrement,
+    &MenuVocabulary::kPointVariableId,
+    &MenuVocabulary::kPointVariableUnit,
+    &MenuVocabulary::kSourceVariables,
+    &MenuVocabulary::kVectorData,
+    &MenuVocabulary::kValuesBelow,
+    &MenuVocabulary::kGridById,
+    &MenuVocabulary::kGridMembers,
+    &MenuVocabulary::kVariablesBelow,
+    &MenuVocabulary::kEnumeratorsBelow,
+    &MenuVocabulary::kBitEnumeratorsBelow,
     &MenuVocabulary::kOutermostAccessMenu,
     &MenuVocabulary::kQualifiedItems,
     &MenuVocabulary::kTopGroup,

@@ -22,7 +22,13 @@ public:
     size_t PagesWritten() const { return m_pagesWritten; }
 
 private:
-    bool RenderPages(class FdtFrame& frame, struct HWND__* host, const std::wstring& modulePath);
+    bool RenderPages(class FdtFrame& frame, struct HWND__* host, const std::wstring& modulePath,
+                     const class DtmSimulator& dtm);
+    // The output folder is ours: new, empty, or marked by an earlier run, whose files are removed.
+    bool PrepareOutFolder();
+    // Adds a file (relative to the output folder) to the folder's marker.
+    void Written(const std::string& relative);
+    void WarnAboutMenuWalk(const std::wstring& menuDocument);
     bool Fail(const std::string& message);
     bool Fail(const std::string& step, HRESULT hr);
 
@@ -31,4 +37,6 @@ private:
     std::string m_error;
     std::string m_failureOrigin;
     size_t m_pagesWritten = 0;
+    std::string m_marker;  // the marker file of the output folder
+    std::vector<std::wstring> m_treeLabels;  // the texts of the tree's items, as rendered
 };

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Draws the status and folder pictures (16x16 GIF, transparent background) and the word mark
-(a BMP) that pages show. The pictures are committed; run this again only to change them:
+(a BMP) that pages show, and the control's 16x16 toolbox picture (BMP, bitmap 103). The pictures are committed; run this again only to change them:
 
     python3 tools/gifgen.py resources/pictures
+
+With a second folder it also draws the valve-positioner sample's own pictures there (small PNG files):
+
+    python3 tools/gifgen.py resources/pictures examples/valve-positioner/pictures
 """
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 # Palette: index 0 is the transparent colour.
@@ -265,6 +270,90 @@ def word_mark(word="LUMIVEX", scale=3, margin=6):
     return header + info + bytes(image)
 
 
+# The toolbox picture: a window with a tree on the left and a page on the right.
+TOOLBOX = [
+    "................",
+    "BBBBBBBBBBBBBBBB",
+    "BllllllllllllllB",
+    "BBBBBBBBBBBBBBBB",
+    "Bwwwwsswwwwwwwww",
+    "BwkwwswwSSSSSSwB",
+    "BwkkgswwwwwwwwwB",
+    "BwkwwswwSSSSwwwB",
+    "BwkkgswwwwwwwwwB",
+    "BwkwwswwSSSSSwwB",
+    "BwkkgswwwwwwwwwB",
+    "BwwwwswwSSSwwwwB",
+    "BwwwwswwwwwwwwwB",
+    "BBBBBBBBBBBBBBBB",
+    "................",
+    "................",
+]
+
+
+def bitmap(rows):
+    """A bottom-up 24-bit BMP file; the transparent colour stays magenta, as toolbox pictures use it."""
+    width, height = len(rows[0]), len(rows)
+    row_size = (width * 3 + 3) & ~3
+    image = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for cell in row:
+            r, g, b = PALETTE[cell]
+            line += bytes([b, g, r])
+        line += b"\x00" * (row_size - len(line))
+        image += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(image), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    return header + info + bytes(image)
+
+
+def png(rows, scale=4):
+    """An RGB PNG file of the rows, each cell scale x scale pixels; the transparent colour becomes white."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    width, height = len(rows[0]) * scale, len(rows) * scale
+    raw = bytearray()
+    for row in rows:
+        line = bytearray([0])  # no filter
+        for cell in row:
+            colour = (0xFF, 0xFF, 0xFF) if cell == "." else PALETTE[cell]
+            line += bytes(colour) * scale
+        raw += bytes(line) * scale
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
+# The valve-positioner sample's pictures: the valve, its actuator, the wiring and an old picture.
+SAMPLE_PICTURES = {
+    "valve": [
+        "................", "......SSSS......", ".......SS.......", ".......SS.......",
+        "....bbbbbbbb....", "....bBBBBBBb....", "SSSSbBBBBBBbSSSS", "llllbBBBBBBbllll",
+        "llllbBBBBBBbllll", "SSSSbBBBBBBbSSSS", "....bBBBBBBb....", "....bbbbbbbb....",
+        "................", "................", "................", "................",
+    ],
+    "actuator": [
+        "................", "...gggggggggg...", "...gGGGGGGGGg...", "...gG......Gg...",
+        "...gG......Gg...", "...gGGGGGGGGg...", "...gggggggggg...", ".......SS.......",
+        ".......SS.......", ".......SS.......", ".....SSSSSS.....", ".....S....S.....",
+        ".....SSSSSS.....", "................", "................", "................",
+    ],
+    "wiring": [
+        "................", ".kkkk......kkkk.", ".kyyk......kyyk.", ".kkkk......kkkk.",
+        "..r..........b..", "..r..........b..", "..rrrrr..bbbbb..", "......r..b......",
+        "......r..b......", "....ssssssss....", "....sSSSSSSs....", "....ssssssss....",
+        "................", "................", "................", "................",
+    ],
+    "old": [
+        "................", "..ssssssssssss..", "..s..........s..", "..s...S..S...s..",
+        "..s..........s..", "..s...SSSS...s..", "..s..S....S..s..", "..s..........s..",
+        "..ssssssssssss..", "................", "................", "................",
+        "................", "................", "................", "................",
+    ],
+}
+
+
 def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else "resources/pictures")
     folder.mkdir(parents=True, exist_ok=True)
@@ -272,6 +361,14 @@ def main():
         assert len(rows) == 16 and all(len(r) == 16 for r in rows), number
         (folder / f"{number}.gif").write_bytes(gif(rows))
     (folder / "239.bmp").write_bytes(word_mark())
+    assert len(TOOLBOX) == 16 and all(len(r) == 16 for r in TOOLBOX)
+    (folder / "103.bmp").write_bytes(bitmap(TOOLBOX))
+    if len(sys.argv) > 2:
+        samples = Path(sys.argv[2])
+        samples.mkdir(parents=True, exist_ok=True)
+        for name, rows in SAMPLE_PICTURES.items():
+            assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
+            (samples / f"{name}.png").write_bytes(png(rows))
 
 
 if __name__ == "__main__":

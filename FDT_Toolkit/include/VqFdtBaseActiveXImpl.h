@@ -38,6 +38,8 @@
 #include "SStatusColor.h"
 #include "VqFdtParamFlags.h"
 #include "VqFdtToolkitTexts.h"
+#include "VqFdtActiveXDispatch.h"
+#include "VqFdtActiveXInfoDispatch.h"
 #include "FDT_Toolkit/values/FdtText.h"
 #include "FDT_Toolkit/values/FdtVariantConversion.h"
 #include "FDT_Toolkit/values/ParamUpdateInfo.h"
@@ -56,9 +58,9 @@
 #include "platform/win/WinTypes.h"
 
 template <class T>
-class CvqFDT_BaseActiveXImpl : public IvqFdtActiveX2,
+class CvqFDT_BaseActiveXImpl : public CvqFdtActiveXDispatch,
                                public IvqFDTParamGroupDisplayEvent,
-                               public IvqFdtActiveXInfo,
+                               public CvqFdtActiveXInfoDispatch,
                                public CvqFDTXMLHandlerImpl {
 public:
     static constexpr LCID kDefaultLanguage = 0x409;
@@ -75,12 +77,7 @@ public:
     CvqFDT_BaseActiveXImpl(const CvqFDT_BaseActiveXImpl&) = delete;
     CvqFDT_BaseActiveXImpl& operator=(const CvqFDT_BaseActiveXImpl&) = delete;
 
-    // IDispatch of the dual interfaces; names are not resolved at this level.
-    HRESULT GetTypeInfoCount(UINT* count) override;
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argumentError) override;
+    // IDispatch: each dual interface answers its own operations through its shim (VqFdtActiveXDispatch.h, VqFdtActiveXInfoDispatch.h).
 
     // 1-8: IvqFdtActiveX and IvqFdtActiveX2.
     HRESULT SetDTMState(LONG state) override;
@@ -318,36 +315,6 @@ void CvqFDT_BaseActiveXImpl<T>::SetParamMap(std::unique_ptr<SParamEntry[]> entri
 {
     m_pParamMap = std::move(entries);
     m_nParamCount = m_pParamMap ? count : 0;
-}
-
-// ---- IDispatch -----------------------------------------------------------------------------------------
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::GetTypeInfoCount(UINT* count)
-{
-    RETURN_HR_IF(E_POINTER, count == nullptr);
-    *count = 0;
-    return S_OK;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::GetTypeInfo(UINT, LCID, ITypeInfo** info)
-{
-    RETURN_HR_IF(E_POINTER, info == nullptr);
-    *info = nullptr;
-    return E_NOTIMPL;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
-{
-    return DISP_E_UNKNOWNNAME;
-}
-
-template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
-{
-    return DISP_E_MEMBERNOTFOUND;
 }
 
 // ---- State, output and the start and end of the connection ----------------------------------------------

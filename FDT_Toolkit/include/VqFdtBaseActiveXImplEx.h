@@ -3,17 +3,21 @@
 // the keys, the close request to the DTM and the maker's status bar. It sits between the tree level and the
 // base in the class stack (control -> CvqFDT_TreeActiveXImpl -> this class -> CvqFDT_BaseActiveXImpl).
 //
-// What the frame calls on the final class T, beyond what the base needs:
+// What the frame calls on the final class T, beyond what the base needs (a missing one fails the build,
+// the static_asserts of the constructor name what is missing):
 //   HWND m_hWnd                                       the dialog window (of the platform's composite control;
-//                                                     without it the frame has no window and does nothing)
+//                                                     null while there is none: the frame does nothing then)
 //   using CompositeControl = ...                      the platform's dialog-based control; Create runs its Create
 //   static const UINT* GetStatusBarMap(UINT* count)   dialog item ids of the status-bar controls (none: no bar)
+//   HRESULT GetAmbientUserMode(BOOL& userMode)        the container's ambient user mode (fails: cannot be read)
+//   HRESULT InPlaceActivate(LONG verb)                the activation of mouse activation (OLEIVERB_UIACTIVATE)
 //   HRESULT Apply()                                   the apply of OK and Apply
 //   HRESULT TranslateHelpFile(BSTR* file)             the help file of F1
 //   FireSendCloseActiveX()                            the close request (CvqFDT_IDtmActiveXControlImpl)
 //   GetFunctionCallDocument(BSTR*)                    the function-call document of Init
-// Optional on T, used when present: GetAmbientUserMode(BOOL&), InPlaceActivate(LONG verb), and the hooks
-// OnTabKey / OnReturnKey / OnEscapeKey(LPMSG, BOOL& handled).
+// The key hooks OnTabKey / OnReturnKey / OnEscapeKey(LPMSG, BOOL& handled) are virtual operations of this
+// class (they leave the key unhandled); T overrides them.
+#include <concepts>
 #include <iterator>
 
 #include "VqFdtBaseActiveXImpl.h"
@@ -53,7 +57,7 @@ public:
     using Base = CvqFDT_BaseActiveXImpl<T>;
     static constexpr int kHelpTextRoom = 256;
 
-    CvqFDT_BaseActiveXImplEx() = default;
+    CvqFDT_BaseActiveXImplEx();
     ~CvqFDT_BaseActiveXImplEx() override = default;
 
     // The composite control's window.
@@ -74,6 +78,10 @@ public:
 
     HRESULT InitializeControls();
     virtual HRESULT ShowHelpDialog(BSTR help);
+    // Hooks of Tab, Return and Escape in PreTranslateAccelerator; the frame's leave the key unhandled.
+    virtual void OnTabKey(LPMSG msg, BOOL& handled);
+    virtual void OnReturnKey(LPMSG msg, BOOL& handled);
+    virtual void OnEscapeKey(LPMSG msg, BOOL& handled);
     BOOL PreTranslateAccelerator(LPMSG msg, HRESULT& result);
     HRESULT SetBackgroundColorFromAmbient();
     HRESULT OnAmbientPropertyChange(DISPID dispid);
@@ -101,14 +109,8 @@ public:
     BYTE m_bDataSetChanged = 0;
     BYTE m_bDeviceChanged = 0;
 
-    // Null until the control class stands on the platform's composite control.
-    HWND DialogWindow()
-    {
-        if constexpr (requires(T& control) { control.m_hWnd; })
-            return Control().m_hWnd;
-        else
-            return nullptr;
-    }
+    // Null while the dialog has not been made.
+    HWND DialogWindow() { return Control().m_hWnd; }
 
 protected:
     T& Control() { return static_cast<T&>(*this); }
@@ -120,6 +122,20 @@ protected:
     ULONG m_ulStatusBarOptions = 0;
     UINT m_nHelpStringId = 0;
 };
+
+template <class T>
+CvqFDT_BaseActiveXImplEx<T>::CvqFDT_BaseActiveXImplEx()
+{
+    // T is complete here: what the frame calls on it is checked once, by name and signature.
+    static_assert(requires(T& control) { { control.m_hWnd } -> std::convertible_to<HWND>; },
+                  "the control class needs HWND m_hWnd, the window of its composite control");
+    static_assert(requires(UINT* count) { { T::GetStatusBarMap(count) } -> std::same_as<const UINT*>; },
+                  "the control class needs static const UINT* GetStatusBarMap(UINT* count)");
+    static_assert(requires(T& control, BOOL& mode) { { control.GetAmbientUserMode(mode) } -> std::same_as<HRESULT>; },
+                  "the control class needs HRESULT GetAmbientUserMode(BOOL& userMode)");
+    static_assert(requires(T& control, LONG verb) { { control.InPlaceActivate(verb) } -> std::same_as<HRESULT>; },
+                  "the control class needs HRESULT InPlaceActivate(LONG verb)");
+}
 
 // ---- Window ------------------------------------------------------------------------------------------------
 
@@ -190,24 +206,16 @@ HRESULT CvqFDT_BaseActiveXImplEx<T>::OnAmbientPropertyChange(DISPID dispid)
         if (HWND dialog = DialogWindow())
             ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
-    if constexpr (requires(typename T::CompositeControl& composite, DISPID changed) {
-                      composite.OnAmbientPropertyChange(changed);
-                  })
-        return static_cast<typename T::CompositeControl&>(Control()).OnAmbientPropertyChange(dispid);
+    // The platform's composite control has no handling of its own to follow.
     return S_OK;
 }
 
 template <class T>
 LRESULT CvqFDT_BaseActiveXImplEx<T>::OnMouseActivate(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    if constexpr (requires(T& control, BOOL mode) {
-                      control.GetAmbientUserMode(mode);
-                      control.InPlaceActivate(OLEIVERB_UIACTIVATE);
-                  }) {
-        BOOL userMode = TRUE;
-        if (FAILED(Control().GetAmbientUserMode(userMode)) || userMode)
-            Control().InPlaceActivate(OLEIVERB_UIACTIVATE);
-    }
+    BOOL userMode = TRUE;
+    if (FAILED(Control().GetAmbientUserMode(userMode)) || userMode)
+        Control().InPlaceActivate(OLEIVERB_UIACTIVATE);
     if (HWND dialog = DialogWindow()) {
         if (HWND grandParent = ::GetParent(::GetParent(dialog)))
             ::BringWindowToTop(grandParent);
@@ -233,6 +241,24 @@ template <class T>
 HRESULT CvqFDT_BaseActiveXImplEx<T>::ShowHelpDialog(BSTR)
 {
     return E_NOTIMPL;
+}
+
+template <class T>
+void CvqFDT_BaseActiveXImplEx<T>::OnTabKey(LPMSG, BOOL& handled)
+{
+    handled = FALSE;
+}
+
+template <class T>
+void CvqFDT_BaseActiveXImplEx<T>::OnReturnKey(LPMSG, BOOL& handled)
+{
+    handled = FALSE;
+}
+
+template <class T>
+void CvqFDT_BaseActiveXImplEx<T>::OnEscapeKey(LPMSG, BOOL& handled)
+{
+    handled = FALSE;
 }
 
 // ---- Buttons -----------------------------------------------------------------------------------------------
@@ -291,9 +317,7 @@ template <class Action>
 HRESULT CvqFDT_BaseActiveXImplEx<T>::ForEachStatusBar(Action action)
 {
     UINT count = 0;
-    const UINT* map = nullptr;
-    if constexpr (requires(UINT* size) { T::GetStatusBarMap(size); })
-        map = T::GetStatusBarMap(&count);
+    const UINT* map = T::GetStatusBarMap(&count);
     HRESULT hr = S_OK;
     for (UINT i = 0; map != nullptr && i < count && map[i] != 0; ++i) {
         CComPtr<IvqFdtStatusBar> statusBar;
@@ -488,22 +512,19 @@ BOOL CvqFDT_BaseActiveXImplEx<T>::TranslateKey(LPMSG msg)
             return FALSE;
         case VK_TAB: {
             BOOL handled = FALSE;
-            if constexpr (requires(T& control, BOOL& flag) { control.OnTabKey(msg, flag); })
-                Control().OnTabKey(msg, handled);
+            OnTabKey(msg, handled);
             break;
         }
         case VK_RETURN: {
             BOOL handled = FALSE;
-            if constexpr (requires(T& control, BOOL& flag) { control.OnReturnKey(msg, flag); })
-                Control().OnReturnKey(msg, handled);
+            OnReturnKey(msg, handled);
             if (handled)
                 return TRUE;
             break;
         }
         case VK_ESCAPE: {
             BOOL handled = FALSE;
-            if constexpr (requires(T& control, BOOL& flag) { control.OnEscapeKey(msg, flag); })
-                Control().OnEscapeKey(msg, handled);
+            OnEscapeKey(msg, handled);
             if (!handled) {
                 BOOL cancelHandled = TRUE;
                 OnCancel(0, static_cast<WORD>(IDCANCEL), nullptr, cancelHandled);

@@ -74,6 +74,9 @@ public:
 
     void SetControlIds(WORD tree, WORD paramDisplay, WORD ok, WORD cancel, WORD apply, WORD help);
     WORD GetTreeId() const { return m_wTreeId; }
+    WORD GetOkId() const { return m_wOkId; }
+    WORD GetCancelId() const { return m_wCancelId; }
+    WORD GetApplyId() const { return m_wApplyId; }
     // The tree view: a descendant of the dialog (it may sit in a splitter) with the tree id.
     HWND GetTreeWindow();
     bool IsViewReady() const { return m_bViewReady != 0; }
@@ -332,10 +335,10 @@ HRESULT CvqFDT_TreeActiveXImpl<T>::ActiveX_Initialize(IUnknown* dtm, VARIANT_BOO
 template <class T>
 HRESULT CvqFDT_TreeActiveXImpl<T>::ActiveXMessage(ULONG id, VARIANT data)
 {
-    if constexpr (requires(T& control) { control.UpdateOnLanguageChanged(); }) {
-        if (id == VQFDT_MSG_LANGUAGE)
-            this->Control().UpdateOnLanguageChanged();
-    }
+    static_assert(requires(T& control) { { control.UpdateOnLanguageChanged() } -> std::same_as<HRESULT>; },
+                  "the control class needs HRESULT UpdateOnLanguageChanged(), the tree texts after a language change");
+    if (id == VQFDT_MSG_LANGUAGE)
+        this->Control().UpdateOnLanguageChanged();
     return Frame::ActiveXMessage(id, data);
 }
 

@@ -8,6 +8,7 @@
 #include "FDT_Toolkit/values/SafeArrayHolder.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ HRESULT CDisplayObjectLists<T>::PutObjectHead(CDisplayObjectListEntries& entries
                                               const OLECHAR* type)
 {
     RETURN_IF_FAILED(entries.PutText(L"name", name));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", object, L"@ID"));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", object, MenuVocabulary::kId));
     RETURN_IF_FAILED(entries.PutText(L"type", type));
     return S_OK;
 }
@@ -81,10 +82,10 @@ HRESULT CDisplayObjectLists<T>::PrepareGridList(IXMLDOMNode* grid, BSTR name)
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(kGridCapacity));
     RETURN_IF_FAILED(PutObjectHead(entries, grid, name, L"grid"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"label", grid, L"@label"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"help", grid, L"@help"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"handling", grid, L"@handling"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"orientation", grid, L"@orientation"));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"label", grid, MenuVocabulary::kLabel));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"help", grid, MenuVocabulary::kHelp));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"handling", grid, MenuVocabulary::kHandling));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"orientation", grid, MenuVocabulary::kOrientation));
     return RegisterObjectList(store, name, entries);
 }
 
@@ -97,23 +98,23 @@ HRESULT CDisplayObjectLists<T>::PrepareGraphList(IXMLDOMNode* graph, BSTR name)
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(kGraphCapacity));
     RETURN_IF_FAILED(PutObjectHead(entries, graph, name, L"graph"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"label", graph, L"@label"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"help", graph, L"@help"));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"label", graph, MenuVocabulary::kLabel));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"help", graph, MenuVocabulary::kHelp));
     // Unlike the chart's, the graph's list always has a cycle time.
     CComBSTR cycleTime;
     bool found = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&cycleTime, &found, graph, CComBSTR(L"@cycle_time")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&cycleTime, &found, graph, CComBSTR(MenuVocabulary::kCycleTime)));
     RETURN_IF_FAILED(entries.PutText(L"cycle_time", found ? cycleTime.m_str : L"0"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"x_axis", graph, L"@x_axis"));
-    if (XMLNodeExists(graph, CComBSTR(L"AXIS/@ID"))) {
-        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"XAxis_ID", graph, L"AXIS/@ID"));
-        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"XAxis_name", graph, L"AXIS/@name"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_label", graph, L"AXIS/@label"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_unit", graph, L"AXIS/@unit"));
-        RETURN_IF_FAILED(entries.PutOptionalLimit(L"XAxis_min", graph, L"AXIS/@min"));
-        RETURN_IF_FAILED(entries.PutOptionalLimit(L"XAxis_max", graph, L"AXIS/@max"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"XAxis_help", graph, L"AXIS/@help"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"XAxis_scaling", graph, L"AXIS/@scaling"));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"x_axis", graph, MenuVocabulary::kXAxis));
+    if (XMLNodeExists(graph, CComBSTR(MenuVocabulary::kAxisId))) {
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"XAxis_ID", graph, MenuVocabulary::kAxisId));
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"XAxis_name", graph, MenuVocabulary::kAxisName));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_label", graph, MenuVocabulary::kAxisLabel));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_unit", graph, MenuVocabulary::kAxisUnit));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"XAxis_min", graph, MenuVocabulary::kAxisMin));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"XAxis_max", graph, MenuVocabulary::kAxisMax));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"XAxis_help", graph, MenuVocabulary::kAxisHelp));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"XAxis_scaling", graph, MenuVocabulary::kAxisScaling));
     }
     return RegisterObjectList(store, name, entries);
 }
@@ -127,13 +128,13 @@ HRESULT CDisplayObjectLists<T>::PrepareChartList(IXMLDOMNode* chart, BSTR name)
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(kChartCapacity));
     RETURN_IF_FAILED(PutObjectHead(entries, chart, name, L"chart"));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"chart_type", chart, L"@type"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"label", chart, L"@label"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"help", chart, L"@help"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"cycle_time", chart, L"@cycle_time"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"length", chart, L"@length"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"display_height", chart, L"@display_height"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"display_width", chart, L"@display_width"));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"chart_type", chart, MenuVocabulary::kType));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"label", chart, MenuVocabulary::kLabel));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"help", chart, MenuVocabulary::kHelp));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"cycle_time", chart, MenuVocabulary::kCycleTime));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"length", chart, MenuVocabulary::kLength));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"display_height", chart, MenuVocabulary::kDisplayHeight));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"display_width", chart, MenuVocabulary::kDisplayWidth));
     return RegisterObjectList(store, name, entries);
 }
 

@@ -15,6 +15,7 @@
 #include "FDT_Toolkit/values/SafeArrayHolder.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ typename CGroupControls<T>::Outcome CGroupControls<T>::InitializeDisplayObject(I
     if (!object)
         return Outcome::Close;
     CComBSTR name;
-    hr = GetXMLNodeBSTR(&name, object, CComBSTR(L"@name"));
+    hr = GetXMLNodeBSTR(&name, object, CComBSTR(MenuVocabulary::kName));
     if (FAILED(hr))
         return endWith(hr);
 
@@ -257,9 +258,11 @@ HRESULT CGroupControls<T>::PrepareMembers(IHTMLElement* element, IXMLDOMNode* ob
         const CComVariant parent(name);
         const ULONG index = static_cast<ULONG>(j);
         const HRESULT hr =
-            kind == DisplayObjectKind::Grid    ? Control().PrepareVectorParamList(member, parent, memberName, name, index)
-            : kind == DisplayObjectKind::Graph ? Control().PrepareWaveformParamList(member, parent, memberName, name, index)
-                                               : Control().PrepareSourceParamList(element, member, parent, memberName);
+            kind == DisplayObjectKind::Grid
+                ? Control().PrepareVectorParamList(member, parent, memberName, name, index)
+            : kind == DisplayObjectKind::Graph
+                ? Control().PrepareWaveformParamList(member, parent, memberName, name, index)
+                : Control().PrepareSourceParamList(element, member, parent, memberName);
         if (hr == S_OK)
             *prepared = true;
     }
@@ -270,7 +273,7 @@ template <class T>
 HRESULT CGroupControls<T>::DisplayObjectValues(IXMLDOMNode* object)
 {
     CComPtr<IXMLDOMNodeList> values;
-    object->selectNodes(CComBSTR(L".//VALUE"), &values);
+    object->selectNodes(CComBSTR(MenuVocabulary::kValuesBelow), &values);
     if (!values)
         return S_OK;
     LONG count = 0;
@@ -280,9 +283,9 @@ HRESULT CGroupControls<T>::DisplayObjectValues(IXMLDOMNode* object)
         if (FAILED(values->get_item(i, &value)) || !value)
             continue;
         ULONG valueObject = 0;
-        RETURN_IF_FAILED(GetXMLNodeULong(&valueObject, value, CComBSTR(L"@value_object")));
+        RETURN_IF_FAILED(GetXMLNodeULong(&valueObject, value, CComBSTR(MenuVocabulary::kValueObject)));
         CComBSTR text;
-        RETURN_IF_FAILED(GetXMLNodeBSTR(&text, value, CComBSTR(L"@value")));
+        RETURN_IF_FAILED(GetXMLNodeBSTR(&text, value, CComBSTR(MenuVocabulary::kValue)));
         Control().DisplayParameterByID(valueObject + LUMIVEX_PARAM_ID_OFFSET, CComVariant(text));
     }
     return S_OK;
@@ -409,9 +412,9 @@ void CGroupControls<T>::GetDisplayObjectType(IXMLDOMNode* page, ULONG itemId, BS
         const wchar_t* object;
         const wchar_t* members;
         DisplayObjectKind kind;
-    } kinds[] = {{L"//GRID[@ID=%u]", L"./VECTOR", DisplayObjectKind::Grid},
-                 {L"//GRAPH[@ID=%u]", L"./MEMBER/WAVEFORM", DisplayObjectKind::Graph},
-                 {L"//CHART[@ID=%u]", L"./MEMBER/SOURCE", DisplayObjectKind::Chart}};
+    } kinds[] = {{MenuVocabulary::kGridById, MenuVocabulary::kGridMembers, DisplayObjectKind::Grid},
+                 {MenuVocabulary::kGraphById, MenuVocabulary::kGraphMembers, DisplayObjectKind::Graph},
+                 {MenuVocabulary::kChartById, MenuVocabulary::kChartMembers, DisplayObjectKind::Chart}};
     if (page == nullptr)
         return;
     for (const auto& candidate : kinds) {
@@ -433,9 +436,9 @@ HRESULT CGroupControls<T>::GetObjectName(IXMLDOMNode* member, DisplayObjectKind 
 {
     RETURN_HR_IF(E_POINTER, name == nullptr);
     switch (kind) {
-    case DisplayObjectKind::Grid: return GetXMLNodeBSTR(name, member, CComBSTR(L"@label"));
+    case DisplayObjectKind::Grid: return GetXMLNodeBSTR(name, member, CComBSTR(MenuVocabulary::kLabel));
     case DisplayObjectKind::Graph:
-    case DisplayObjectKind::Chart: return GetXMLNodeBSTR(name, member, CComBSTR(L"@name"));
+    case DisplayObjectKind::Chart: return GetXMLNodeBSTR(name, member, CComBSTR(MenuVocabulary::kName));
     default: return E_FAIL;
     }
 }
@@ -448,7 +451,7 @@ HRESULT CGroupControls<T>::IndexPageVariables(IXMLDOMNode* page)
     m_variableIndex = SVariableIndex{};
     m_variableIndex.page = page;
     CComPtr<IXMLDOMNodeList> variables;
-    page->selectNodes(CComBSTR(L".//VARIABLE"), &variables);
+    page->selectNodes(CComBSTR(MenuVocabulary::kVariablesBelow), &variables);
     if (!variables)
         return S_OK;
     LONG count = 0;
@@ -458,7 +461,7 @@ HRESULT CGroupControls<T>::IndexPageVariables(IXMLDOMNode* page)
         if (FAILED(variables->get_item(i, &variable)) || !variable)
             continue;
         ULONG id = 0;
-        const HRESULT hr = GetXMLNodeULong(&id, variable, CComBSTR(L"@ID"));
+        const HRESULT hr = GetXMLNodeULong(&id, variable, CComBSTR(MenuVocabulary::kId));
         const size_t position = m_variableIndex.variables.size();
         m_variableIndex.variables.push_back(variable);
         if (FAILED(hr)) {
@@ -503,7 +506,8 @@ HRESULT CGroupControls<T>::AddEnumProperties(IvqFDTParamProperties* properties, 
     const struct {
         const wchar_t* query;
         const wchar_t* keyAttribute;
-    } lists[] = {{L".//ENUMERATOR", L"@description"}, {L".//BITENUMERATOR", L"@value"}};
+    } lists[] = {{MenuVocabulary::kEnumeratorsBelow, MenuVocabulary::kDescription},
+                 {MenuVocabulary::kBitEnumeratorsBelow, MenuVocabulary::kValue}};
     for (const auto& list : lists) {
         CComPtr<IXMLDOMNodeList> enumerators;
         variable->selectNodes(CComBSTR(list.query), &enumerators);
@@ -518,7 +522,7 @@ HRESULT CGroupControls<T>::AddEnumProperties(IvqFDTParamProperties* properties, 
             RETURN_IF_FAILED(GetXMLNodeBSTR(&keyText, enumerator, CComBSTR(list.keyAttribute)));
             CComBSTR help;
             bool found = false;
-            GetOptionalXMLNodeBSTR(&help, &found, enumerator, CComBSTR(L"@help"));
+            GetOptionalXMLNodeBSTR(&help, &found, enumerator, CComBSTR(MenuVocabulary::kHelp));
             if (!found)
                 continue;
             CComBSTR key;

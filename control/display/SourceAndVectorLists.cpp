@@ -5,6 +5,7 @@
 #include "FDT_Toolkit/values/SafeArrayHolder.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -39,39 +40,41 @@ HRESULT CDisplayObjectLists<T>::PrepareSourceParamList(IUnknown* objectControl, 
 
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(kSourceCapacity));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", source, L"@ID"));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", source, L"@name"));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", source, MenuVocabulary::kId));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", source, MenuVocabulary::kName));
     RETURN_IF_FAILED(entries.PutText(L"type", L"source"));
-    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, L"@description", source, L"@label"));
-    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"help", member, L"@help", source, L"@help"));
+    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, MenuVocabulary::kDescription, source,
+                                                     MenuVocabulary::kLabel));
+    RETURN_IF_FAILED(
+        entries.PutParentOrOwnAttribute(L"help", member, MenuVocabulary::kHelp, source, MenuVocabulary::kHelp));
     bool emphasis = false;
     bool found = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBool(&emphasis, &found, source, CComBSTR(L"@emphasis")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBool(&emphasis, &found, source, CComBSTR(MenuVocabulary::kEmphasis)));
     if (found)
         RETURN_IF_FAILED(entries.PutValue(L"emphasis", CComVariant(emphasis)));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_type", source, L"@line_type"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_color", source, L"@line_color"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"y_axis", source, L"@y_axis"));
-    if (XMLNodeExists(source, CComBSTR(L"AXIS/@ID"))) {
-        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_ID", source, L"AXIS/@ID"));
-        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_name", source, L"AXIS/@name"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_label", source, L"AXIS/@label"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_help", source, L"AXIS/@help"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_scaling", source, L"AXIS/@scaling"));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_type", source, MenuVocabulary::kLineType));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_color", source, MenuVocabulary::kLineColor));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"y_axis", source, MenuVocabulary::kYAxis));
+    if (XMLNodeExists(source, CComBSTR(MenuVocabulary::kAxisId))) {
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_ID", source, MenuVocabulary::kAxisId));
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_name", source, MenuVocabulary::kAxisName));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_label", source, MenuVocabulary::kAxisLabel));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_help", source, MenuVocabulary::kAxisHelp));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"AXIS_scaling", source, MenuVocabulary::kAxisScaling));
         // A constant unit of the axis, else the unit of the source's first variable.
         CComBSTR unit;
         found = false;
-        RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&unit, &found, source, CComBSTR(L"AXIS/@constant_unit")));
+        RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&unit, &found, source, CComBSTR(MenuVocabulary::kAxisConstantUnit)));
         if (!found) {
-            const CComPtr<IXMLDOMNodeList> variables = SelectedNodes(source, L"./MEMBER//VARIABLE");
+            const CComPtr<IXMLDOMNodeList> variables = SelectedNodes(source, MenuVocabulary::kSourceVariables);
             CComPtr<IXMLDOMNode> first;
             if (SelectionLength(variables) > 0 && SUCCEEDED(variables->get_item(0, &first)) && first)
-                RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&unit, &found, first, CComBSTR(L"@unit")));
+                RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&unit, &found, first, CComBSTR(MenuVocabulary::kUnit)));
         }
         if (found)
             RETURN_IF_FAILED(entries.PutText(L"unit", unit));
-        RETURN_IF_FAILED(entries.PutOptionalLimit(L"min", source, L"AXIS/@min"));
-        RETURN_IF_FAILED(entries.PutOptionalLimit(L"max", source, L"AXIS/@max"));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"min", source, MenuVocabulary::kAxisMin));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"max", source, MenuVocabulary::kAxisMax));
     }
     VARIANT_BOOL ok = VARIANT_FALSE;
     RegisterEntries(store, name, parent, entries, &ok);
@@ -79,7 +82,7 @@ HRESULT CDisplayObjectLists<T>::PrepareSourceParamList(IUnknown* objectControl, 
     if (!ok)
         return S_OK;
 
-    const CComPtr<IXMLDOMNodeList> variables = SelectedNodes(source, L"./MEMBER//VARIABLE");
+    const CComPtr<IXMLDOMNodeList> variables = SelectedNodes(source, MenuVocabulary::kSourceVariables);
     const LONG count = SelectionLength(variables);
     if (count == 0)
         return S_OK;
@@ -90,7 +93,7 @@ HRESULT CDisplayObjectLists<T>::PrepareSourceParamList(IUnknown* objectControl, 
         if (FAILED(variables->get_item(i, &variable)) || !variable)
             continue;
         ULONG id = 0;
-        RETURN_IF_FAILED(GetXMLNodeULong(&id, variable, CComBSTR(L"@ID")));
+        RETURN_IF_FAILED(GetXMLNodeULong(&id, variable, CComBSTR(MenuVocabulary::kId)));
         const CComVariant reference(id + LUMIVEX_PARAM_ID_OFFSET);
         RETURN_IF_FAILED(SafeArrayPutElement(references.get(), &i, &reference));
         RETURN_IF_FAILED(SetVariableProperties(objectControl, variable, reference));
@@ -111,14 +114,14 @@ HRESULT CDisplayObjectLists<T>::SetVariableProperties(IUnknown* objectControl, I
         return S_OK;
     CComBSTR description;
     bool found = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&description, &found, grandparent, CComBSTR(L"@description")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&description, &found, grandparent, CComBSTR(MenuVocabulary::kDescription)));
     if (found)
         properties->SetParamProperty(reference, CComBSTR(L"description"), CComVariant(description));
     CComBSTR help;
     found = false;
-    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&help, &found, grandparent, CComBSTR(L"@help")));
+    RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&help, &found, grandparent, CComBSTR(MenuVocabulary::kHelp)));
     if (!found)
-        RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&help, &found, variable, CComBSTR(L"@help")));
+        RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&help, &found, variable, CComBSTR(MenuVocabulary::kHelp)));
     if (found)
         properties->SetParamProperty(reference, CComBSTR(L"help"), CComVariant(help));
     return S_OK;
@@ -139,18 +142,18 @@ HRESULT CDisplayObjectLists<T>::PrepareVectorParamList(IXMLDOMNode* vector, VARI
 
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(1));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"label", vector, L"@label"));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"label", vector, MenuVocabulary::kLabel));
     VARIANT_BOOL ok = VARIANT_FALSE;
     RegisterEntries(store, name, parent, entries, &ok);
     if (!ok)
         return S_OK;
 
     // A vector's data elements, else the values anywhere below it.
-    CComPtr<IXMLDOMNodeList> elements = SelectedNodes(vector, L"./DATA");
+    CComPtr<IXMLDOMNodeList> elements = SelectedNodes(vector, MenuVocabulary::kVectorData);
     if (!elements)
         return S_OK;
     if (SelectionLength(elements) == 0) {
-        elements = SelectedNodes(vector, L".//VALUE");
+        elements = SelectedNodes(vector, MenuVocabulary::kValuesBelow);
         if (!elements)
             return S_OK;
     }
@@ -163,7 +166,8 @@ HRESULT CDisplayObjectLists<T>::PrepareVectorParamList(IXMLDOMNode* vector, VARI
             continue;
         ULONG valueObject = 0;
         bool found = false;
-        RETURN_IF_FAILED(GetOptionalXMLNodeULong(&valueObject, &found, element, CComBSTR(L"@value_object")));
+        RETURN_IF_FAILED(
+            GetOptionalXMLNodeULong(&valueObject, &found, element, CComBSTR(MenuVocabulary::kValueObject)));
         CComVariant reference;
         if (found) {
             reference = CComVariant(valueObject + LUMIVEX_PARAM_ID_OFFSET);

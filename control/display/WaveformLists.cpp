@@ -6,6 +6,7 @@
 #include "FDT_Toolkit/values/SafeArrayHolder.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 
 namespace {
 
@@ -29,37 +30,39 @@ HRESULT CDisplayObjectLists<T>::PrepareWaveformParamList(IXMLDOMNode* waveform, 
 
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(kWaveformCapacity));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", waveform, L"@ID"));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", waveform, L"@name"));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", waveform, MenuVocabulary::kId));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", waveform, MenuVocabulary::kName));
     RETURN_IF_FAILED(entries.PutText(L"list_type", L"waveform"));
-    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, L"@description", waveform, L"@label"));
-    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"help", member, L"@help", waveform, L"@help"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"handling", waveform, L"@handling"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"emphasis", waveform, L"@emphasis"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_type", waveform, L"@line_type"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_color", waveform, L"@line_color"));
-    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"y_axis", waveform, L"@y_axis"));
-    if (XMLNodeExists(waveform, CComBSTR(L".//NUMBER_OF_POINTS/@value")))
-        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"NUMBER_OF_POINTS", waveform, L".//NUMBER_OF_POINTS/@value"));
-    if (XMLNodeExists(waveform, CComBSTR(L"AXIS/@ID"))) {
-        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_ID", waveform, L"AXIS/@ID"));
-        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"Axis_name", waveform, L"AXIS/@name"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_label", waveform, L"AXIS/@label"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_help", waveform, L"AXIS/@help"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_scaling", waveform, L"AXIS/@scaling"));
-        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_unit", waveform, L"AXIS/@unit"));
-        RETURN_IF_FAILED(entries.PutOptionalLimit(L"Axis_min", waveform, L"AXIS/@min"));
-        RETURN_IF_FAILED(entries.PutOptionalLimit(L"Axis_max", waveform, L"AXIS/@max"));
+    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, MenuVocabulary::kDescription, waveform,
+                                                     MenuVocabulary::kLabel));
+    RETURN_IF_FAILED(
+        entries.PutParentOrOwnAttribute(L"help", member, MenuVocabulary::kHelp, waveform, MenuVocabulary::kHelp));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"handling", waveform, MenuVocabulary::kHandling));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"emphasis", waveform, MenuVocabulary::kEmphasis));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_type", waveform, MenuVocabulary::kLineType));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_color", waveform, MenuVocabulary::kLineColor));
+    RETURN_IF_FAILED(entries.PutOptionalAttribute(L"y_axis", waveform, MenuVocabulary::kYAxis));
+    if (XMLNodeExists(waveform, CComBSTR(MenuVocabulary::kNumberOfPoints)))
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"NUMBER_OF_POINTS", waveform, MenuVocabulary::kNumberOfPoints));
+    if (XMLNodeExists(waveform, CComBSTR(MenuVocabulary::kAxisId))) {
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"AXIS_ID", waveform, MenuVocabulary::kAxisId));
+        RETURN_IF_FAILED(entries.PutRequiredAttribute(L"Axis_name", waveform, MenuVocabulary::kAxisName));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_label", waveform, MenuVocabulary::kAxisLabel));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_help", waveform, MenuVocabulary::kAxisHelp));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_scaling", waveform, MenuVocabulary::kAxisScaling));
+        RETURN_IF_FAILED(entries.PutOptionalAttribute(L"Axis_unit", waveform, MenuVocabulary::kAxisUnit));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"Axis_min", waveform, MenuVocabulary::kAxisMin));
+        RETURN_IF_FAILED(entries.PutOptionalLimit(L"Axis_max", waveform, MenuVocabulary::kAxisMax));
     }
     VARIANT_BOOL ok = VARIANT_FALSE;
     RETURN_IF_FAILED(RegisterEntries(store, name, parent, entries, &ok));
     RETURN_HR_IF(E_UNEXPECTED, !ok);
 
-    if (XMLNodeExists(waveform, CComBSTR(L"KEY_POINTS")))
+    if (XMLNodeExists(waveform, CComBSTR(MenuVocabulary::kKeyPoints)))
         RETURN_IF_FAILED(AddKeyPointsToWaveform(waveform, name));
 
     CComBSTR type;
-    RETURN_IF_FAILED(GetXMLNodeBSTR(&type, waveform, CComBSTR(L"@type")));
+    RETURN_IF_FAILED(GetXMLNodeBSTR(&type, waveform, CComBSTR(MenuVocabulary::kType)));
     RETURN_IF_FAILED(type.ToUpper());
     // A value list that the store could not look up (S_FALSE) does not fail the waveform.
     if (type == L"XY")
@@ -77,9 +80,9 @@ template <class T>
 HRESULT CDisplayObjectLists<T>::PrepareXYParamList(IXMLDOMNode* waveform, BSTR name)
 {
     const CComPtr<IXMLDOMNodeList> xPoints =
-        SelectedNodesOrElse(waveform, L"./XY/X_VALUES//VALUE", L"./XY/X_VALUES//DATA");
+        SelectedNodesOrElse(waveform, MenuVocabulary::kXyXValues, MenuVocabulary::kXyXData);
     const CComPtr<IXMLDOMNodeList> yPoints =
-        SelectedNodesOrElse(waveform, L"./XY/Y_VALUES//VALUE", L"./XY/Y_VALUES//DATA");
+        SelectedNodesOrElse(waveform, MenuVocabulary::kXyYValues, MenuVocabulary::kXyYData);
     // The graph pairs the i-th X with the i-th Y point.
     RETURN_HR_IF(E_UNEXPECTED, SelectionLength(xPoints) != SelectionLength(yPoints));
     RETURN_IF_FAILED(PrepareParamList(xPoints, L"XY", name, L"valuesXY", true));
@@ -90,19 +93,19 @@ template <class T>
 HRESULT CDisplayObjectLists<T>::PrepareYTParamList(IXMLDOMNode* waveform, BSTR name)
 {
     const CComPtr<IXMLDOMNodeList> points =
-        SelectedNodesOrElse(waveform, L"./YT/Y_VALUES//VALUE", L"./YT/Y_VALUES//DATA");
+        SelectedNodesOrElse(waveform, MenuVocabulary::kYtYValues, MenuVocabulary::kYtYData);
     RETURN_IF_FAILED(PrepareParamList(points, L"YT", name, L"valuesYT", false));
     CComBSTR listName(L"YT_Y_");
     RETURN_IF_FAILED(listName.Append(TextOf(name)));
-    RETURN_IF_FAILED(AddListProperty(listName, waveform, L"YT/X_INITIAL/@value", L"X_INITIAL"));
-    return AddListProperty(listName, waveform, L"YT/X_INCREMENT/@value", L"X_INCREMENT");
+    RETURN_IF_FAILED(AddListProperty(listName, waveform, MenuVocabulary::kYtInitial, L"X_INITIAL"));
+    return AddListProperty(listName, waveform, MenuVocabulary::kYtIncrement, L"X_INCREMENT");
 }
 
 template <class T>
 HRESULT CDisplayObjectLists<T>::PrepareHorParamList(IXMLDOMNode* waveform, BSTR name)
 {
     const CComPtr<IXMLDOMNodeList> points =
-        SelectedNodesOrElse(waveform, L"./HORIZONTAL/Y_VALUES//VALUE", L"./HORIZONTAL/Y_VALUES//DATA");
+        SelectedNodesOrElse(waveform, MenuVocabulary::kHorizontalYValues, MenuVocabulary::kHorizontalYData);
     return PrepareParamList(points, L"HORIZONTAL", name, L"valuesHOR", false);
 }
 
@@ -110,7 +113,7 @@ template <class T>
 HRESULT CDisplayObjectLists<T>::PrepareVerParamList(IXMLDOMNode* waveform, BSTR name)
 {
     const CComPtr<IXMLDOMNodeList> points =
-        SelectedNodesOrElse(waveform, L"./VERTICAL/X_VALUES//VALUE", L"./VERTICAL/X_VALUES//DATA");
+        SelectedNodesOrElse(waveform, MenuVocabulary::kVerticalXValues, MenuVocabulary::kVerticalXData);
     return PrepareParamList(points, L"VERTICAL", name, L"valuesVER", true);
 }
 
@@ -167,7 +170,9 @@ HRESULT CDisplayObjectLists<T>::PrepareParamList(IXMLDOMNodeList* points, const 
         // The DTM learns the unit of the list's first point, which the graph shows at its axis.
         CComBSTR unit;
         bool found = false;
-        if (FAILED(GetOptionalXMLNodeBSTR(&unit, &found, point, CComBSTR(L"VARIABLE/@unit"))) || !found)
+        const HRESULT unitRead =
+            GetOptionalXMLNodeBSTR(&unit, &found, point, CComBSTR(MenuVocabulary::kPointVariableUnit));
+        if (FAILED(unitRead) || !found)
             continue;
         CComPtr<IvqFdtParamInfo> info;
         IvqFdtDataSet* dtm = Control().GetDataSet();
@@ -193,10 +198,10 @@ HRESULT CDisplayObjectLists<T>::GetParID(IXMLDOMNode* point, BSTR name, const OL
     ULONG id = 0;
     bool found = false;
     // A value object that is no number counts as none.
-    if (FAILED(GetOptionalXMLNodeULong(&id, &found, point, CComBSTR(L"@value_object"))))
+    if (FAILED(GetOptionalXMLNodeULong(&id, &found, point, CComBSTR(MenuVocabulary::kValueObject))))
         found = false;
     if (!found)
-        RETURN_IF_FAILED(GetOptionalXMLNodeULong(&id, &found, point, CComBSTR(L"VARIABLE/@ID")));
+        RETURN_IF_FAILED(GetOptionalXMLNodeULong(&id, &found, point, CComBSTR(MenuVocabulary::kPointVariableId)));
     CComVariant answer;
     if (found) {
         answer = CComVariant(id + LUMIVEX_PARAM_ID_OFFSET);
@@ -217,7 +222,8 @@ HRESULT CDisplayObjectLists<T>::AddKeyPointsToWaveform(IXMLDOMNode* waveform, BS
     RETURN_IF_FAILED(listName.Append(L"\\keypoints"));
     CComVariant keys;
     CComVariant values;
-    RETURN_HR_IF(E_OUTOFMEMORY, !MakeSingleValueArray(&keys, L"list_type") || !MakeSingleValueArray(&values, L"keypoints"));
+    RETURN_HR_IF(E_OUTOFMEMORY,
+                 !MakeSingleValueArray(&keys, L"list_type") || !MakeSingleValueArray(&values, L"keypoints"));
     CComPtr<IvqFdtDisplayObjectStore> store;
     RETURN_IF_FAILED(GetDisplayObjectStore(store));
     // Registered again on every page display; the store replaces the earlier list.
@@ -225,7 +231,7 @@ HRESULT CDisplayObjectLists<T>::AddKeyPointsToWaveform(IXMLDOMNode* waveform, BS
     if (FAILED(store->Register(CComVariant(listName), CComVariant(name), keys, values, &ok)) || !ok)
         return S_OK;
 
-    const LONG count = SelectionLength(SelectedNodes(waveform, L"./KEY_POINTS/POINT"));
+    const LONG count = SelectionLength(SelectedNodes(waveform, MenuVocabulary::kKeyPointList));
     CComBSTR prefix(listName);
     RETURN_IF_FAILED(prefix.Append(L"\\"));
     // Without the array the store still hears of the list, with no references.

@@ -26,16 +26,6 @@ constexpr std::wstring_view kResourceScheme = L"res://";
 // a * b / c rounded to the nearest, as the platform's MulDiv does.
 constexpr LONG ScaledRounded(LONG a, LONG b, LONG c) { return static_cast<LONG>((static_cast<long long>(a) * b + c / 2) / c); }
 
-HRESULT ArgumentAs(DISPPARAMS* params, UINT position, VARTYPE type, CComVariant* value, UINT* argumentError)
-{
-    // Arguments arrive in reverse order.
-    const UINT index = params->cArgs - 1 - position;
-    const HRESULT hr = VariantChangeType(value, &params->rgvarg[index], 0, type);
-    if (FAILED(hr) && argumentError)
-        *argumentError = index;
-    return FAILED(hr) ? DISP_E_TYPEMISMATCH : S_OK;
-}
-
 }  // namespace
 
 CComPtr<CLumivexCtrlObject> MakeLumivexCtrlObject()
@@ -52,88 +42,6 @@ HRESULT CLumivexCtrlObject::CreateInstance(IUnknown* outer, REFIID riid, void** 
     CComPtr<CLumivexCtrlObject> control = MakeLumivexCtrlObject();
     RETURN_HR_IF(E_OUTOFMEMORY, !control);
     return control->QueryInterface(riid, object);
-}
-
-HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
-{
-    RETURN_HR_IF(E_POINTER, object == nullptr);
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, __uuidof(ILumivex))) {
-        *object = static_cast<ILumivex*>(this);
-    } else if (SUCCEEDED(CLumivexCtrl::QueryInterface(riid, object))) {
-        return S_OK;
-    } else if (IsEqualIID(riid, __uuidof(IOleObject))) {
-        *object = static_cast<IOleObject*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IOleInPlaceObject)) || IsEqualIID(riid, __uuidof(IOleWindow))) {
-        *object = static_cast<IOleInPlaceObject*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IOleInPlaceActiveObject))) {
-        *object = static_cast<IOleInPlaceActiveObject*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IOleControl))) {
-        *object = static_cast<IOleControl*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IPersistStreamInit))) {
-        *object = static_cast<IPersistStreamInit*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IDocHostUIHandler))) {
-        *object = static_cast<IDocHostUIHandler*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-HRESULT CLumivexCtrlObject::GetTypeInfoCount(UINT* count)
-{
-    RETURN_HR_IF(E_POINTER, count == nullptr);
-    *count = 0;
-    return S_OK;
-}
-
-HRESULT CLumivexCtrlObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
-{
-    RETURN_HR_IF(DISP_E_UNKNOWNINTERFACE, !IsEqualIID(riid, GUID_NULL));
-    RETURN_HR_IF(E_POINTER, names == nullptr || ids == nullptr);
-    const TypeLibrary* library = LumivexModule::Library();
-    HRESULT hr = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-        ids[i] = DISPID_UNKNOWN;
-        // Only the method names are known; named arguments are not.
-        if (i > 0 || !library || !names[i] ||
-            FAILED(library->DispatchIdOf(__uuidof(ILumivex), std::wstring_view(names[i]), &ids[i]))) {
-            ids[i] = DISPID_UNKNOWN;
-            hr = DISP_E_UNKNOWNNAME;
-        }
-    }
-    return hr;
-}
-
-HRESULT CLumivexCtrlObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO*, UINT* argumentError)
-{
-    RETURN_HR_IF(DISP_E_UNKNOWNINTERFACE, !IsEqualIID(riid, GUID_NULL));
-    RETURN_HR_IF(E_INVALIDARG, params == nullptr);
-    RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, (flags & DISPATCH_METHOD) == 0);
-    RETURN_HR_IF(DISP_E_NONAMEDARGS, params->cNamedArgs != 0);
-    RETURN_HR_IF(E_INVALIDARG, params->cArgs > 0 && params->rgvarg == nullptr);
-    if (result)
-        VariantInit(result);
-    switch (id) {
-    case DISPID_LUMIVEX_SETDISPLAY: {
-        RETURN_HR_IF(DISP_E_BADPARAMCOUNT, params->cArgs != 1);
-        CComVariant text;
-        RETURN_IF_FAILED(ArgumentAs(params, 0, VT_BSTR, &text, argumentError));
-        return SetDisplay(text.bstrVal);
-    }
-    case DISPID_LUMIVEX_CALLEVENTHANDLER: {
-        RETURN_HR_IF(DISP_E_BADPARAMCOUNT, params->cArgs != 2);
-        CComVariant elementId;
-        CComVariant eventName;
-        RETURN_IF_FAILED(ArgumentAs(params, 0, VT_I4, &elementId, argumentError));
-        RETURN_IF_FAILED(ArgumentAs(params, 1, VT_BSTR, &eventName, argumentError));
-        return CallEventHandler(elementId.lVal, eventName.bstrVal);
-    }
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
 }
 
 HRESULT CLumivexCtrlObject::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*)
@@ -298,7 +206,31 @@ HRESULT CLumivexCtrlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG,
     }
     if (position)
         SetObjectRects(position, position);
+    if (verb == OLEIVERB_UIACTIVATE) {
+        if (CComQIPtr<IOleInPlaceSite> inPlaceSite(m_spClientSite); inPlaceSite)
+            return inPlaceSite->OnUIActivate();
+    }
     return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::GetAmbientUserMode(BOOL& userMode)
+{
+    userMode = TRUE;
+    CComQIPtr<IDispatch> ambient(m_spClientSite);
+    RETURN_HR_IF(E_FAIL, !ambient);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CComVariant value;
+    RETURN_IF_FAILED(ambient->Invoke(DISPID_AMBIENT_USERMODE, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                                     nullptr));
+    RETURN_HR_IF(E_FAIL, value.vt != VT_BOOL);
+    userMode = value.boolVal != VARIANT_FALSE ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CLumivexCtrlObject::InPlaceActivate(LONG verb)
+{
+    HWND window = ControlWindow();
+    return DoVerb(verb, nullptr, m_spClientSite, 0, window ? ::GetParent(window) : nullptr, nullptr);
 }
 
 HRESULT CLumivexCtrlObject::SetExtent(DWORD aspect, SIZEL* size)

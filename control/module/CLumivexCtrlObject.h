@@ -1,6 +1,6 @@
 #pragma once
 // The control as the module's class factory hands it out: CLumivexCtrl with the module's COM surface.
-// It answers ILumivex and IDispatch first (calls by dispatch id, names from the type library), then
+// It answers ILumivex and IDispatch first (calls by the type library's dispatch ids and names), then
 // the toolkit's interfaces, then the OLE control interfaces that in-place activation needs (the window
 // is the toolkit's dialog, made on activation and ended on deactivation), IPersistStreamInit (the persisted extent "_cx"/"_cy") and last the
 // browser's IDocHostUIHandler, which makes it the host of the pages and their window.external. It
@@ -20,15 +20,13 @@ class CLumivexCtrlObject final : public CLumivexCtrl,
 public:
     static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object);
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The control's table with the OLE control interfaces and the UI handler after it: they share no
+    // interface with the control's, so the control's entries keep answering IUnknown and IDispatch.
+    using Interfaces = CLumivexCtrl::Interfaces::Then<IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject,
+                                                      IOleControl, IPersistStreamInit, IDocHostUIHandler>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return QueryFrom<Interfaces>(this, riid, object); }
     ULONG AddRef() override { return CLumivexCtrl::AddRef(); }
     ULONG Release() override { return CLumivexCtrl::Release(); }
-
-    // IDispatch of ILumivex.
-    HRESULT GetTypeInfoCount(UINT* count) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, UINT* argumentError) override;
 
     // IOleObject
     HRESULT SetClientSite(IOleClientSite* site) override;
@@ -50,7 +48,8 @@ public:
     // (OnFrameWindowActivate, OnDocWindowActivate and EnableModeless have the UI handler's answers.)
     HRESULT TranslateAccelerator(LPMSG msg) override;
     // IOleControl
-    HRESULT OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    // The dialog frame's handling (the background colour of the hosted items).
+    HRESULT OnAmbientPropertyChange(DISPID dispid) override { return Frame::OnAmbientPropertyChange(dispid); }
     HRESULT FreezeEvents(BOOL) override { return S_OK; }
 
     // IDocHostUIHandler
@@ -76,6 +75,11 @@ public:
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
     HRESULT InitNew() override;
+
+    // The user mode from the client site's ambient properties; the activation through DoVerb with the
+    // client site (UI activation tells the site).
+    HRESULT GetAmbientUserMode(BOOL& userMode) override;
+    HRESULT InPlaceActivate(LONG verb) override;
 
     ULONG ExtentX() const { return m_cx; }
     ULONG ExtentY() const { return m_cy; }

@@ -70,7 +70,7 @@ HRESULT CGroupDisplay<T>::DisplayNewGroup(ULONG groupId)
     Control().InitParMapFromNode(page);
     Control().InitializeGroupControls(page);
 
-    // From here on the Parts' own holds apply: a failing action or update keeps the flag set.
+    // From here on a failing action or update keeps the flag set.
     resetOnEarlyReturn.armed = false;
     if (Control().NodeHasAction(page, CComBSTR(MenuVocabulary::kPreEditActions)) && !m_bPreEditDone) {
         RETURN_IF_FAILED(Control().ExecuteAction(static_cast<ULONG>(ShownGroupId()), LUMIVEX_ACTION_PRE_EDIT));

@@ -223,7 +223,7 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
                 }
                 Control().SetDialogType(mode);
                 Control().SendDtmMessage(goingOnline ? LUMIVEX_DTMMSG_ENTER_ONLINE : LUMIVEX_DTMMSG_LEAVE_ONLINE,
-                                         CComVariant(L""));
+                                         CComVariant());
                 m_nOnlineSwitches += goingOnline ? 1 : -1;
             }
         }

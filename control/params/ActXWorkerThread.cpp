@@ -4,6 +4,7 @@ DWORD ActXWorkerThreadProc(LPVOID handOver)
 {
     std::unique_ptr<SActXWorkerHandOver> record(static_cast<SActXWorkerHandOver*>(handOver));
     const std::shared_ptr<std::atomic<LONG>> liveWorkers = std::move(record->liveWorkers);
+    const std::shared_ptr<Apartment> owner = std::move(record->owner);
     CoInitialize(nullptr);
     {
         CComPtr<IvqFdtActiveX> control;
@@ -20,5 +21,7 @@ DWORD ActXWorkerThreadProc(LPVOID handOver)
     CoUninitialize();
     if (liveWorkers)
         --*liveWorkers;
+    if (owner)
+        owner->EndWorker();
     return 0;
 }

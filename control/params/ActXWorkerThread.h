@@ -15,6 +15,8 @@ struct SActXWorkerHandOver {
     std::unique_ptr<CActXWorker> work;
     // The control's count of live workers; the thread's last act lowers it.
     std::shared_ptr<std::atomic<LONG>> liveWorkers;
+    // The control's apartment, which the worker holds busy until it ends.
+    std::shared_ptr<Apartment> owner;
 };
 
 DWORD ActXWorkerThreadProc(LPVOID handOver);

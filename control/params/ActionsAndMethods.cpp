@@ -171,7 +171,7 @@ HRESULT CActionsAndMethods<T>::SetStatusbarFlag(ULONG item, LONG value)
             Control().SetShowingPage(false);
             ::SetCursor(m_hSavedCursor ? m_hSavedCursor : ::LoadCursor(nullptr, IDC_ARROW));
             m_hSavedCursor = nullptr;
-            value = Control().TimedMethodRepeats() != 0 ? kStatusTimedMethod : kStatusIdle;
+            value = Control().MethodRepeats() != 0 ? kStatusTimedMethod : kStatusIdle;
         }
     }
     return Control().SetInstanceDataSetOnStatusBar(static_cast<LONG>(item), value);

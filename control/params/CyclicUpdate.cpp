@@ -19,7 +19,12 @@ struct OwnThreadWork {
     std::unique_ptr<CActXWorker> work;
     CComPtr<IvqFdtActiveX> control;
     std::shared_ptr<std::atomic<LONG>> liveWorkers;
-    ~OwnThreadWork() { --*liveWorkers; }
+    std::shared_ptr<Apartment> owner;
+    ~OwnThreadWork()
+    {
+        --*liveWorkers;
+        owner->EndWorker();
+    }
 };
 
 void RunOwnThreadTurn(const std::shared_ptr<OwnThreadWork>& item)
@@ -152,7 +157,9 @@ HRESULT CCyclicUpdate<T>::StartActXWorker(CActXWorker* work)
         record->stream = stream;
         record->work = std::move(owned);
         record->liveWorkers = m_liveWorkers;
+        record->owner = Apartment::Current();
         ++*m_liveWorkers;
+        record->owner->BeginWorker();
         HANDLE thread = ::CreateThread(nullptr, 0, ActXWorkerThreadProc, record.get(), 0, nullptr);
         if (thread != nullptr) {
             // Nobody waits for the thread: it owns the record from here on.
@@ -161,6 +168,7 @@ HRESULT CCyclicUpdate<T>::StartActXWorker(CActXWorker* work)
             return S_OK;
         }
         --*m_liveWorkers;
+        record->owner->EndWorker();
         owned = std::move(record->work);
         // The stream is let go with its hold on the control.
         CComPtr<IStream> unused;
@@ -176,7 +184,9 @@ HRESULT CCyclicUpdate<T>::RunOnOwnThread(std::unique_ptr<CActXWorker> work)
 {
     auto item = std::make_shared<OwnThreadWork>();
     item->liveWorkers = m_liveWorkers;
+    item->owner = Apartment::Current();
     ++*m_liveWorkers;
+    item->owner->BeginWorker();
     item->work = std::move(work);
     RETURN_HR_IF(E_NOINTERFACE, FAILED(Control().QueryInterface(__uuidof(IvqFdtActiveX),
                                                                  reinterpret_cast<void**>(&item->control))) ||

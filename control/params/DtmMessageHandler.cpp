@@ -28,6 +28,14 @@ HRESULT CDtmMessageHandler<T>::HandleDtmMessage(ULONG id, VARIANT data)
         return OnParamEdited(data);
     case LUMIVEX_MSG_DELAYED_ACTION:
         return OnDelayedAction(data);
+    case VQFDT_MSG_LANGUAGE: {
+        // The chain translates the tree, the dialog and the status bar and keeps the new language; the
+        // status item's texts and the page's embedded controls follow in it.
+        const HRESULT hr = Control().T::Tree::ActiveXMessage(id, data);
+        Control().TranslateAdditionalStatusbarItems();
+        Control().TranslateBrowserControls();
+        return hr;
+    }
     default:
         return Control().T::Tree::ActiveXMessage(id, data);
     }

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kBrowserHostId = IDC_EXPLORER1;
 constexpr int kLayoutMargin = 10;
-// Tree, browser, OK, Cancel, Apply, Help.
-constexpr int kControlIdTable[] = {IDC_TREE, IDC_EXPLORER1, IDOK, IDCANCEL, VQFDT_BUTTON_ID_APPLY, IDC_BTN_HELP};
 constexpr LONG kDtmStateConnected = 12;
 constexpr int kToolbarHeight = 24;
 constexpr WPARAM kToolbarButtonStructSize = 20;
@@ -209,8 +207,9 @@ HRESULT CStartup<T>::InitDialogWindows(HWND dialog)
 template <class T>
 HRESULT CStartup<T>::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
 {
-    for (int id : kControlIdTable)
-        RETURN_HR_IF(E_UNEXPECTED, id == 0);
+    // The ids the tree level holds (the constructor gives them; a derived control may change them).
+    RETURN_HR_IF(E_UNEXPECTED, Control().GetTreeId() == 0 || Control().GetOkId() == 0 || Control().GetCancelId() == 0 ||
+                                   Control().GetApplyId() == 0);
     ChooseDialogType();
     HWND dialog = m_hWndDialogWindow ? m_hWndDialogWindow : Control().m_hWnd;
     for (int id : {IDOK, IDCANCEL, static_cast<int>(VQFDT_BUTTON_ID_APPLY)}) {
@@ -233,7 +232,7 @@ HRESULT CStartup<T>::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
     }
     RETURN_IF_FAILED(AttachWebBrowser());
     if (Control().GetDialogType() == VQFDT_DLG_ONLINE) {
-        Control().SendDtmMessage(LUMIVEX_DTMMSG_ENTER_ONLINE, CComVariant(L""));
+        Control().SendDtmMessage(LUMIVEX_DTMMSG_ENTER_ONLINE, CComVariant());
         Control().CountOnlineSwitch(1);
     }
     Control().InitializeStatus();

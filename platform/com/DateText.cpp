@@ -284,8 +284,9 @@ std::wstring TextFromDate(double date, const LocaleInfo& locale, ULONG flags)
         return std::wstring();
     const bool hasTime = parts.hour != 0 || parts.minute != 0 || parts.second != 0;
     const bool isDay0 = parts.year == 1899 && parts.month == 12 && parts.day == 30;
-    bool showTime = hasTime || (flags & VAR_TIMEVALUEONLY) != 0;
-    bool showDate = !(isDay0 && hasTime) && (flags & VAR_TIMEVALUEONLY) == 0;
+    // Day 0 is no date of its own: it shows the time alone, midnight included.
+    bool showTime = hasTime || isDay0 || (flags & VAR_TIMEVALUEONLY) != 0;
+    bool showDate = !isDay0 && (flags & VAR_TIMEVALUEONLY) == 0;
     if (flags & VAR_DATEVALUEONLY) {
         showDate = true;
         showTime = false;

@@ -1,8 +1,16 @@
 #include "DomElement.h"
 
+#include "DomDocument.h"
+#include "DomNodeOperations.h"
 #include "LibxmlSupport.h"
 
 namespace msxml {
+
+HRESULT DomElement::get_text(BSTR* text)
+{
+    const DomDocument* owner = OwnerOf(LibNode());
+    return node_ops::TrimmedText(LibNode(), owner != nullptr && owner->PreservesWhiteSpace(), text);
+}
 
 HRESULT DomElement::get_tagName(BSTR* name)
 {

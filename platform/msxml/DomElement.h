@@ -10,6 +10,7 @@ public:
     explicit DomElement(xmlNodePtr node) : m_link(this, node) {}
     xmlNodePtr LibNode() override { return m_link.Node(); }
 
+    HRESULT get_text(BSTR* text) override;
     HRESULT get_tagName(BSTR* name) override;
     HRESULT getAttribute(BSTR name, VARIANT* value) override;
     HRESULT setAttribute(BSTR name, VARIANT value) override;

@@ -359,6 +359,20 @@ HRESULT Text(xmlNodePtr node, BSTR* text)
     return NewBstr(NodeText(node), text);
 }
 
+HRESULT TrimmedText(xmlNodePtr node, bool preserveWhiteSpace, BSTR* text)
+{
+    RETURN_HR_IF(E_INVALIDARG, text == nullptr);
+    const std::string whole = NodeText(node);
+    if (preserveWhiteSpace || (node->type == XML_ELEMENT_NODE && xmlNodeGetSpacePreserve(node) == 1))
+        return NewBstr(whole, text);
+    constexpr std::string_view kWhiteSpace = " \t\r\n";
+    const size_t first = whole.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos)
+        return NewBstr(std::string_view(), text);
+    const size_t last = whole.find_last_not_of(kWhiteSpace);
+    return NewBstr(std::string_view(whole).substr(first, last - first + 1), text);
+}
+
 HRESULT PutText(xmlNodePtr node, BSTR text)
 {
     RETURN_HR_IF(E_FAIL, IsDocument(node));
@@ -533,3 +547,20 @@ HRESULT ElementsByTagName(xmlNodePtr root, BSTR name, IXMLDOMNodeList** elements
 }
 
 }  // namespace msxml::node_ops
+
+HRESULT TransformNodeToUtf8(IXMLDOMNode* node, IXMLDOMNode* stylesheet, std::string* result)
+{
+    RETURN_HR_IF(E_INVALIDARG, node == nullptr || result == nullptr);
+    result->clear();
+    xmlNodePtr source = msxml::LibNodeOf(node);
+    if (source == nullptr) {
+        // A node of another implementation transforms itself; only its answer is converted.
+        CComBSTR wide;
+        RETURN_IF_FAILED(node->transformNode(stylesheet, &wide));
+        *result = WideToUtf8(wide.m_str);
+        return S_OK;
+    }
+    xmlNodePtr stylesheetNode = msxml::LibNodeOf(stylesheet);
+    RETURN_HR_IF(E_INVALIDARG, stylesheetNode == nullptr);
+    return msxml::TransformWithStylesheet(source, stylesheetNode, result);
+}

@@ -26,6 +26,9 @@ HRESULT OwnerDocument(xmlNodePtr node, IXMLDOMDocument** document);
 HRESULT CloneNode(xmlNodePtr node, VARIANT_BOOL deep, IXMLDOMNode** clone);
 HRESULT NodeTypeString(xmlNodePtr node, BSTR* type);
 HRESULT Text(xmlNodePtr node, BSTR* text);
+// The text of an element or a document: without its leading and trailing white space unless white space
+// is preserved (the document's flag, or xml:space="preserve" in scope of an element).
+HRESULT TrimmedText(xmlNodePtr node, bool preserveWhiteSpace, BSTR* text);
 HRESULT PutText(xmlNodePtr node, BSTR text);
 HRESULT NodeTypedValue(xmlNodePtr node, VARIANT* value);
 HRESULT PutNodeTypedValue(xmlNodePtr node, const VARIANT& value);

@@ -188,7 +188,10 @@ public:
             answer.when = [name](const DtmCall& call) { return call.ArgumentText(0) == name; };
         simulator->Inject("IvqFdtDisplayObjectStore::" + operation, answer);
     }
-    void FailStore(const std::string& operation, HRESULT hr) { simulator->Fail("IvqFdtDisplayObjectStore::" + operation, hr); }
+    void FailStore(const std::string& operation, HRESULT hr)
+    {
+        simulator->Fail("IvqFdtDisplayObjectStore::" + operation, hr);
+    }
     // A list registered before, as the previous display of a page left it.
     void StoreEarlierList(const wchar_t* name)
     {

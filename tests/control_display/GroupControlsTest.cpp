@@ -1,20 +1,9 @@
 // The walk over a shown page's embedded display controls, against the stand-in browser, the maker's
 // stand-in controls and the simulator's store.
-#include "DisplayListsFixture.h"
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
-#include "peers/controls/DisplayObjectControl.h"
-#include "peers/controls/ParamGroupDisplayControl.h"
-#include "peers/controls/PeerControlClasses.h"
-#include "platform/browser/BrowserStandIn.h"
+#include "PageControlsFixture.h"
 
 namespace {
-
-std::wstring Object(const wchar_t* id, const wchar_t* classId, const std::wstring& params = L"")
-{
-    return std::wstring(L"<object id='") + id + L"' classid='clsid:" + classId + L"'>" + params + L"</object>";
-}
-
-std::wstring Param(const wchar_t* attributes) { return std::wstring(L"<param ") + attributes + L">"; }
 
 // A graph with two waveforms, a chart with one source, a grid with one vector, and a variable with
 // enumerators, as a prepared page holds them.
@@ -22,7 +11,8 @@ const wchar_t kPage[] =
     L"<MENU ID=\"25\" name=\"page\">"
     L"<ITEM><GRAPH ID=\"500\" name=\"profile\">"
     L"<MEMBER><WAVEFORM ID=\"510\" name=\"yt\" type=\"HORIZONTAL\"><HORIZONTAL><Y_VALUES>"
-    L"<VALUE value=\"4\" value_object=\"123\"><VARIABLE ID=\"123\"/></VALUE></Y_VALUES></HORIZONTAL></WAVEFORM></MEMBER>"
+    L"<VALUE value=\"4\" value_object=\"123\"><VARIABLE ID=\"123\"/></VALUE></Y_VALUES></HORIZONTAL></WAVEFORM>"
+    L"</MEMBER>"
     L"<MEMBER><WAVEFORM ID=\"511\" name=\"line\" type=\"VERTICAL\"/></MEMBER>"
     L"</GRAPH></ITEM>"
     L"<ITEM><CHART ID=\"400\" name=\"trend\" type=\"STRIP\"><MEMBER><SOURCE ID=\"410\" name=\"volume\">"
@@ -43,80 +33,9 @@ const wchar_t kPage[] =
 
 }  // namespace
 
-class GroupControlsTest : public DisplayListsTest {
+class GroupControlsTest : public PageControlsTest {
 public:
-    void SetUp() override
-    {
-        DisplayListsTest::SetUp();
-        RegisterPeerControlClasses();
-        CComPtr<IUnknown> made;
-        ASSERT_EQ(S_OK, CreateWebBrowser(nullptr, &made));
-        browser = CComQIPtr<IWebBrowser2>(made);
-        ASSERT_TRUE(browser);
-        ASSERT_EQ(S_OK, browser->Navigate(CComBSTR(L"about:blank"), nullptr, nullptr, nullptr, nullptr));
-        while (Apartment::Current()->PumpPending() > 0) {
-        }
-        CComPtr<IDispatch> dispatch;
-        ASSERT_EQ(S_OK, browser->get_Document(&dispatch));
-        document = CComQIPtr<IHTMLDocument3>(dispatch);
-        CComQIPtr<IHTMLDocument2> document2(dispatch);
-        ASSERT_TRUE(document && document2);
-        ASSERT_EQ(S_OK, document2->get_body(&body));
-        control->UseWebBrowser(browser);
-        page = Node(kPage, L"MENU");
-    }
-    void TearDown() override
-    {
-        body.Release();
-        document.Release();
-        control->UseWebBrowser(nullptr);
-        browser.Release();
-        RevokePeerControlClasses();
-        DisplayListsTest::TearDown();
-    }
-
-    void ShowPage(const std::wstring& html) { ASSERT_EQ(S_OK, body->put_innerHTML(CComBSTR(html.c_str()))); }
-    CComPtr<IHTMLElement> Element(const wchar_t* id)
-    {
-        CComPtr<IHTMLElement> element;
-        document->getElementById(CComBSTR(id), &element);
-        return element;
-    }
-    CComPtr<DisplayObjectControl> DisplayObject(const wchar_t* id)
-    {
-        return DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(Element(id)));
-    }
-    CComPtr<ParamGroupDisplayControl> ParamGroup(const wchar_t* id)
-    {
-        return ParamGroupDisplayControl::FromUnknown(CComQIPtr<IvqFDTParamGroupDisplay>(Element(id)));
-    }
-    // The calls a stand-in was told, as "Method(arguments)".
-    static Texts Told(const ControlRecorder& recorder)
-    {
-        Texts told;
-        for (const RecordedCall& call : recorder.Calls()) {
-            std::wstring text = call.method + L"(";
-            for (size_t i = 0; i < call.arguments.size(); ++i)
-                text += (i == 0 ? L"" : L", ") + Shown(call.arguments[i]);
-            told.push_back(text + L")");
-        }
-        return told;
-    }
-    // The calls that begin with the text ("SetItem(", "SetProperty(I4 6,").
-    static Texts Only(const Texts& told, const std::wstring& start)
-    {
-        Texts only;
-        for (const std::wstring& call : told) {
-            if (call.rfind(start, 0) == 0)
-                only.push_back(call);
-        }
-        return only;
-    }
-
-    CComPtr<IWebBrowser2> browser;
-    CComPtr<IHTMLDocument3> document;
-    CComPtr<IHTMLElement> body;
-    CComPtr<IXMLDOMNode> page;
+    std::wstring PageDocumentText() const override { return kPage; }
 };
 
 TEST_F(GroupControlsTest, PageWithoutObjectsOnlyAsksForTheDisplayFlag)
@@ -224,7 +143,8 @@ TEST_F(GroupControlsTest, ParamChildrenGiveParametersAndRanges)
 
     const Texts told = Told(bar->Recorder());
     EXPECT_EQ(Only(told, L"AddParameter("),
-              (Texts{L"AddParameter(UI4 1021, Flow, )", L"AddParameter(UI4 1022, Level, )", L"AddParameter(UI4 1023, , )",
+              (Texts{L"AddParameter(UI4 1021, Flow, )", L"AddParameter(UI4 1022, Level, )",
+                     L"AddParameter(UI4 1023, , )",
                      L"AddParameter(UI4 1024, , )"}));
     // A lone range value before the next parameter sends nothing; the ranges after 24 belong to it.
     EXPECT_EQ(Only(told, L"SetProperty(I4 6,"),

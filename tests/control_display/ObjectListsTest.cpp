@@ -87,7 +87,8 @@ TEST_F(ObjectListsTest, EntriesFollowTheObjectsAttributesInTheirFixedOrder)
          L"<CHART ID=\"400\" name=\"c\" type=\"STRIP\" label=\"Trend\" help=\"h\" cycle_time=\"1000\" length=\"600\""
          L" display_height=\"MEDIUM\" display_width=\"LARGE\"/>",
          S_OK,
-         {L"name=registered", L"ID=400", L"type=chart", L"chart_type=STRIP", L"label=Trend", L"help=h", L"cycle_time=1000",
+         {L"name=registered", L"ID=400", L"type=chart", L"chart_type=STRIP", L"label=Trend", L"help=h",
+          L"cycle_time=1000",
           L"length=600", L"display_height=MEDIUM", L"display_width=LARGE"}},
         {"chart without type", Kind::Chart, L"<CHART ID=\"400\" name=\"c\" label=\"x\"/>", E_FAIL, {L"(none)"}},
         {"empty attributes stay entries", Kind::Chart, L"<CHART ID=\"\" name=\"c\" type=\"\" label=\"\"/>", S_OK,

@@ -50,7 +50,8 @@ TEST_F(SourceListsTest, EntriesOfASource)
     UseCommaLocale();
     const std::wstring full = L"ID=\"410\" name=\"s\" label=\"Own\" help=\"oh\" emphasis=\"true\" line_type=\"DATA1\""
                               L" line_color=\"0xFF0000\" y_axis=\"flow\"";
-    const std::wstring variables = Variable(L"", L"ID=\"101\" unit=\"m3/h\"") + Variable(L"", L"ID=\"102\" unit=\"kg/h\"");
+    const std::wstring variables =
+        Variable(L"", L"ID=\"101\" unit=\"m3/h\"") + Variable(L"", L"ID=\"102\" unit=\"kg/h\"");
     struct Case {
         const char* what;
         std::wstring xml;

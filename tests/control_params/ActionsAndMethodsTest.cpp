@@ -1,5 +1,5 @@
 // Action lists, methods and menus that the control asks the DTM to run, and the busy state meanwhile.
-#include "ParamsFixture.h"
+#include "WorkersFixture.h"
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/values/ProgressEvent.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-class ActionsAndMethodsTest : public ParamsTest {
+class ActionsAndMethodsTest : public WorkersTest {
 protected:
     CComPtr<IXMLDOMNode> Node(const wchar_t* xml)
     {

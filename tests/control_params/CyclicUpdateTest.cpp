@@ -1,5 +1,5 @@
 // The cyclic update of the shown page, the delayed actions and the worker threads that carry them.
-#include "ParamsFixture.h"
+#include "WorkersFixture.h"
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "control/params/SendMessageHelper.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-class CyclicUpdateTest : public ParamsTest {
+class CyclicUpdateTest : public WorkersTest {
 protected:
     size_t CycleMessages() const { return MessagesToDtm(VQFDT_DTMMSG_CYCLE_CHANGED).size(); }
     size_t ValuesShownMessages() const { return MessagesToDtm(LUMIVEX_DTMMSG_VALUES_SHOWN).size(); }

@@ -1,177 +1,235 @@
 #pragma once
-// The control with the DTM simulator as its DTM object and data set, registered under an invoke id, on
-// a virtual clock that moves only when the test moves it (a worker thread sleeping on the shared clock
-// would otherwise move it for everyone). What the control shows on its status items is recorded.
+// The control with the seams of the areas still to come recording their calls, the DTM simulator with a
+// device made in the test, and the browser stand-in on the module's base page.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
+#include <functional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "control/LumivexCtrl.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
-#include "platform/apartment/ApartmentThread.h"
-#include "platform/apartment/VirtualClock.h"
+#include "platform/browser/BrowserStandIn.h"
+#include "platform/com/ComCreate.h"
 #include "platform/com/ComObject.h"
-#include "platform/win/Gdi.h"
+#include "platform/com/ComVariant.h"
+#include "resources/LumivexResources.h"
 
-class ParamsTestControl : public CLumivexCtrl {
+inline std::string ParamsSourcePath(const std::string& relative)
+{
+    const char* root = std::getenv("LUMIVEX_SOURCE_DIR");
+    return std::string(root ? root : LUMIVEX_TEST_SOURCE_DIR) + "/" + relative;
+}
+
+class ParamsControl : public CLumivexCtrl {
 public:
-    static CComPtr<ParamsTestControl> Make() { return CComPtr<ParamsTestControl>(new ParamsTestControl()); }
+    static CComPtr<ParamsControl> Make() { return CComPtr<ParamsControl>(new ParamsControl()); }
 
-    void UseDtm(DtmSimulator* dtm, const wchar_t* invokeId)
+    HRESULT PerformAction(ULONG itemId, ULONG action, bool) override
     {
-        m_spDataSet = static_cast<IvqFdtDataSet*>(dtm);
-        m_spDtmObject = static_cast<IvqFdtDataSet*>(dtm);
-        m_bstrInvokeId = invokeId;
+        actions.emplace_back(itemId, action);
+        if (onAction)
+            onAction(itemId, action);
+        return actionAnswer;
     }
-    void UseDialogType(LONG type) { m_lDialogType = type; }
-    void UseDtmState(LONG state) { m_lDTMState = state; }
-    // Entries with the given ids and cycle times after the six identification entries.
-    void UseEntries(const std::vector<std::pair<ULONG, ULONG>>& idsAndCycles, ULONG classFlags = 0)
+    HRESULT HandDelayedActionToWorker(ULONG action) override
     {
-        ULONG fixed = 0;
-        SParamEntry* defaults = GetDefaultParameterMap(&fixed, false);
-        const ULONG count = fixed + static_cast<ULONG>(idsAndCycles.size());
-        std::unique_ptr<SParamEntry[]> entries(new SParamEntry[count + 1]);
-        for (ULONG i = 0; i < fixed; ++i)
-            entries[i] = defaults[i];
-        for (size_t i = 0; i < idsAndCycles.size(); ++i) {
-            names.push_back(L"p" + std::to_wstring(idsAndCycles[i].first));
-            entries[fixed + i] = SParamEntry(idsAndCycles[i].first, nullptr, 0, 0, nullptr, VQFDT_PS_NEW_ENTRY,
-                                             classFlags, nullptr, nullptr, 0, VQFDT_PS_MASK_ALL,
-                                             idsAndCycles[i].second, 0);
-        }
-        for (size_t i = 0; i < idsAndCycles.size(); ++i)
-            entries[fixed + i].pszName = names[i].c_str();
-        SetParamMap(std::move(entries), count);
+        delayedActions.push_back(action);
+        return S_OK;
     }
-    std::vector<ULONG> CycleTimes()
+    HRESULT PostDelayedDtmNotification() override
     {
-        std::vector<ULONG> times;
-        for (ULONG i = 6; GetParamMap() && GetParamMap()[i].pszName != nullptr; ++i)
-            times.push_back(GetParamMap()[i].ulCycleTime);
-        return times;
+        ++valuesShownPosts;
+        return S_OK;
     }
 
-    HRESULT SetInstanceDataSetOnStatusBar(LONG pane, LONG value) override
-    {
-        if (pane == static_cast<LONG>(LUMIVEX_STATUS_ITEM_METHOD))
-            methodStates.push_back(value);
-        return Frame::SetInstanceDataSetOnStatusBar(pane, value);
-    }
-    // Which messages reached the control, on which thread.
-    using CLumivexCtrl::ActiveXMessage;
-    HRESULT ActiveXMessage(ULONG id, VARIANT data) override
-    {
-        messages.emplace_back(id, std::this_thread::get_id());
-        return CLumivexCtrl::ActiveXMessage(id, data);
-    }
-    size_t MessagesOf(ULONG id) const
-    {
-        size_t count = 0;
-        for (const auto& [messageId, thread] : messages)
-            count += messageId == id ? 1 : 0;
-        return count;
-    }
-    HRESULT StartDynamicUpdate() override
-    {
-        ++cyclicStarts;
-        return CLumivexCtrl::StartDynamicUpdate();
-    }
+    using CLumivexCtrl::PerformAction;
+    void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
+    void SetRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
+    void SetDisplaysEnabledForTest(bool enabled) { m_bDisplaysEnabled = enabled ? 1 : 0; }
+    void SetDialogTypeForTest(LONG type) { m_lDialogType = type; }
+    SParamEntry& Entry(ULONG index) { return GetParamMap()[index]; }
 
-    std::vector<LONG> methodStates;
-    int cyclicStarts = 0;
-    std::vector<std::pair<ULONG, std::thread::id>> messages;
-
-private:
-    std::vector<std::wstring> names;
+    std::vector<std::pair<ULONG, ULONG>> actions;
+    std::function<void(ULONG, ULONG)> onAction;
+    HRESULT actionAnswer = S_OK;
+    std::vector<ULONG> delayedActions;
+    int valuesShownPosts = 0;
 };
+
+// A parameter of the test device: id, value type, data-set value, device value, handling.
+inline SimParameter Parameter(ULONG id, VARTYPE type, CComVariant dataSet, CComVariant device = CComVariant(),
+                              ULONG handling = 0x201)
+{
+    SimParameter parameter;
+    parameter.id = id;
+    parameter.name = L"p" + std::to_wstring(id);
+    parameter.type = type;
+    parameter.dataSetValue = dataSet;
+    parameter.deviceValue = device.vt == VT_EMPTY ? dataSet : device;
+    parameter.onlineValue = parameter.dataSetValue;
+    parameter.handling = handling;
+    return parameter;
+}
 
 class ParamsTest : public ::testing::Test {
 protected:
-    static constexpr const wchar_t* kInvokeId = L"ui-1";
+    static constexpr const wchar_t* kModulePath = L"/opt/lumivex/params-test.so";
+    static constexpr const wchar_t* kInvokeId = L"ui-params";
 
     void SetUp() override
     {
-        SetApartmentClock(clock);
-        apartment = Apartment::Current();
-        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-        simulator.Attach(MakeComObject<DtmSimulator>().Detach());
-        ASSERT_EQ(simulator->LoadDevice(DeviceModel{}), S_OK);
-        control = ParamsTestControl::Make();
-        control->UseDtm(simulator, kInvokeId);
-        ASSERT_EQ(simulator->Register(CComBSTR(kInvokeId), static_cast<IvqFdtActiveX2*>(control.p)), S_OK);
+        RegisterBrowserModule(kModulePath, LumivexResourceModule());
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(S_OK, CreateWebBrowser((std::wstring(L"res://") + kModulePath + L"/209").c_str(), &made));
+        browser = CComQIPtr<IWebBrowser2>(made);
+        Pump();
     }
     void TearDown() override
     {
-        if (control) {
-            // No worker outlives the test's control.
-            EndWorkers();
-            EXPECT_EQ(control->LiveWorkerCount(), 0);
-            simulator->Register(CComBSTR(kInvokeId), nullptr);
+        Disconnect();
+        browser.Release();
+        RevokeBrowserModule(kModulePath);
+    }
+
+    static void Pump()
+    {
+        while (Apartment::Current()->PumpPending() > 0) {
         }
+    }
+
+    // The DTM lets go of the control it registered, which holds the DTM.
+    void Disconnect()
+    {
+        if (simulator)
+            simulator->Unregister(CComBSTR(kInvokeId));
         control.Release();
         simulator.Release();
-        apartment->PumpPending();
-        apartment.reset();
-        Apartment::EndCurrent();
-        SetApartmentClock(nullptr);
     }
 
-    // Lets the workers' 100 ms pauses pass, on another thread, while the control's release waits for
-    // them pumping.
-    void EndWorkers()
+    // The control on a device, with the menu document held and the browser attached; dialog type given.
+    void Connect(DeviceModel device, LONG dialogType)
     {
-        std::atomic<bool> done{false};
-        std::thread mover([&] {
-            while (!done) {
-                clock->Advance(ActXPause());
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        control->EndActXWorkers();
-        done = true;
-        mover.join();
-    }
-    static ULONGLONG ActXPause() { return CActXWorker::kRepeatPauseMs; }
-
-    // Moves the clock by one worker pause at a time, pumping, until the condition holds or the steps are
-    // used up; true when it holds.
-    template <class Condition>
-    bool PumpWorkersUntil(Condition condition, int steps = 200)
-    {
-        for (int i = 0; i < steps; ++i) {
-            // The workers call back on this thread; give them a moment to post their calls.
-            for (int wait = 0; wait < 20; ++wait) {
-                apartment->PumpPending();
-                if (condition())
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            clock->Advance(ActXPause());
+        Disconnect();
+        control = ParamsControl::Make();
+        ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(ParamsSourcePath("peers/frame/schemas").c_str())));
+        simulator.Attach(MakeComObject<DtmSimulator>().Detach());
+        ASSERT_EQ(S_OK, simulator->LoadDevice(std::move(device)));
+        simulator->SetDeviceDelay(0);
+        control->SetInvokeId(kInvokeId);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        // Start-up without the dialog's windows stops after the DTM is kept; that is all these tests need.
+        control->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(simulator.p), &ok);
+        ASSERT_TRUE(control->GetDataSet());
+        ASSERT_EQ(S_OK, simulator->Register(CComBSTR(kInvokeId), static_cast<IvqFdtActiveX2*>(control.p)));
+        control->SetDialogTypeForTest(dialogType);
+        control->UseWebBrowser(browser);
+        if (!simulator->Device().menuDocument.empty()) {
+            ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(simulator->Device().menuDocument.c_str())));
         }
-        apartment->PumpPending();
-        return condition();
     }
 
-    std::vector<DtmCall> MessagesToDtm(ULONG id) const
+    // Shows the menu with that id as the pipeline does and lets the DTM's answers arrive.
+    HRESULT Show(ULONG menuId)
     {
-        std::vector<DtmCall> found;
-        for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message")) {
-            CComVariant number;
-            if (!call.arguments.empty() && SUCCEEDED(number.ChangeType(VT_UI4, &call.arguments[0])) &&
-                number.ulVal == id)
-                found.push_back(call);
-        }
-        return found;
+        CComPtr<IXMLDOMNode> root;
+        control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU"), &root);
+        control->SetRoot(root);
+        control->SetShowingPage(true);
+        const HRESULT hr = control->DisplayNewGroup(menuId);
+        Pump();
+        return hr;
     }
 
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(false);
-    std::shared_ptr<Apartment> apartment;
+    CComPtr<IHTMLElement> Element(const wchar_t* id)
+    {
+        CComPtr<IDispatch> dispatch;
+        browser->get_Document(&dispatch);
+        CComQIPtr<IHTMLDocument3> document(dispatch);
+        CComPtr<IHTMLElement> element;
+        if (document)
+            document->getElementById(CComBSTR(id), &element);
+        return element;
+    }
+
+    // The page element with that NAME (the variable's name).
+    CComPtr<IHTMLElement> Named(const wchar_t* name)
+    {
+        CComPtr<IDispatch> dispatch;
+        browser->get_Document(&dispatch);
+        CComQIPtr<IHTMLDocument2> document(dispatch);
+        CComPtr<IHTMLElementCollection> all;
+        if (!document || FAILED(document->get_all(&all)) || !all)
+            return nullptr;
+        CComPtr<IDispatch> item;
+        all->item(CComVariant(name), CComVariant(0), &item);
+        return CComQIPtr<IHTMLElement>(item);
+    }
+
+    // The Parameter Map index of a parameter id, or -1.
+    LONG IndexOf(ULONG id) { return control->FindParamIndex(id); }
+
+    std::wstring InnerText(IHTMLElement* element)
+    {
+        CComBSTR text;
+        if (element == nullptr || FAILED(element->get_innerText(&text)))
+            return L"<none>";
+        return text.Str();
+    }
+
+    static std::wstring Attribute(IHTMLElement* element, const wchar_t* name)
+    {
+        CComVariant value;
+        if (element == nullptr || FAILED(element->getAttribute(CComBSTR(name), 0, &value)))
+            return L"<none>";
+        if (value.vt == VT_BOOL)
+            return value.boolVal ? L"true" : L"false";
+        if (value.vt != VT_BSTR)
+            return L"<not text>";
+        return std::wstring(value.bstrVal, SysStringLen(value.bstrVal));
+    }
+
+    // The ids of the device transfer requests the control sent, one list per request, with the read flag.
+    std::vector<std::pair<std::vector<ULONG>, bool>> TransferRequests()
+    {
+        std::vector<std::pair<std::vector<ULONG>, bool>> requests;
+        for (const auto& call : simulator->Calls()) {
+            if (call.method != "IvqFdtDtmMessage::Message" || call.arguments.size() < 2)
+                continue;
+            CComVariant id;
+            if (FAILED(VariantChangeType(&id, &call.arguments[0], 0, VT_UI4)) ||
+                id.ulVal != LUMIVEX_DTMMSG_DEVICE_TRANSFER)
+                continue;
+            requests.push_back(ReadRequest(call.arguments[1]));
+        }
+        return requests;
+    }
+
+    static std::pair<std::vector<ULONG>, bool> ReadRequest(const VARIANT& request)
+    {
+        std::pair<std::vector<ULONG>, bool> read;
+        EXPECT_EQ(VT_ARRAY | VT_VARIANT, request.vt);
+        if (request.vt != (VT_ARRAY | VT_VARIANT))
+            return read;
+        CComVariant parts[3];
+        for (LONG i = 0; i < 3; ++i)
+            EXPECT_EQ(S_OK, SafeArrayGetElement(request.parray, &i, &parts[i]));
+        EXPECT_EQ(VT_ARRAY | VT_UI4, parts[1].vt);
+        LONG upper = -1;
+        SafeArrayGetUBound(parts[1].parray, 1, &upper);
+        for (LONG i = 0; i <= upper; ++i) {
+            ULONG id = 0;
+            SafeArrayGetElement(parts[1].parray, &i, &id);
+            read.first.push_back(id);
+        }
+        read.second = parts[2].vt == VT_BOOL && parts[2].boolVal == VARIANT_TRUE;
+        return read;
+    }
+
+    CComPtr<IWebBrowser2> browser;
+    CComPtr<ParamsControl> control;
     CComPtr<DtmSimulator> simulator;
-    CComPtr<ParamsTestControl> control;
 };

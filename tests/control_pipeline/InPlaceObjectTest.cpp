@@ -8,6 +8,7 @@
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
+#include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
 #include "platform/registry/RegistryStore.h"
@@ -91,6 +92,52 @@ TEST_F(InPlaceObjectTest, DeactivationEndsTheWindow)
     EXPECT_FALSE(::IsWindow(dialog));
     HWND none = nullptr;
     EXPECT_EQ(E_FAIL, inPlace->GetWindow(&none));
+}
+
+// In a host window the container's site answers the ambient properties: a click UI-activates the control
+// in user mode only, and a change of the ambient back colour reaches the dialog frame, which gives the
+// hosted items the button face again.
+TEST_F(InPlaceObjectTest, InAHostWindowClicksActivateAndAmbientChangesReachTheFrame)
+{
+    HWND hostWindow = ::CreateWindowEx(0, AX_HOST_WINDOW_CLASS, L"", WS_CHILD | WS_VISIBLE, 0, 0, 780, 560, parent,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, hostWindow);
+    CComPtr<IUnknown> hosted;
+    ASSERT_EQ(S_OK, CLumivexCtrlObject::CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&hosted)));
+    CComPtr<IUnknown> hostUnknown;
+    ASSERT_EQ(S_OK, AtlAxAttachControl(hosted, hostWindow, &hostUnknown));
+    CComQIPtr<IAxWinHostWindow> hostInterface(hostUnknown);
+    ASSERT_TRUE(hostInterface);
+    auto* site = static_cast<CAxHostWindow*>(hostInterface.p);
+    CComQIPtr<IAxWinAmbientDispatch> siteAmbient(hostUnknown);
+    ASSERT_TRUE(siteAmbient);
+    CComQIPtr<IOleWindow> window(hosted);
+    HWND hostedDialog = nullptr;
+    ASSERT_EQ(S_OK, window->GetWindow(&hostedDialog));
+    ASSERT_EQ(hostWindow, ::GetParent(hostedDialog));
+
+    for (const bool userMode : {false, true}) {
+        SCOPED_TRACE(userMode ? "user mode" : "design mode");
+        ASSERT_EQ(S_OK, siteAmbient->put_UserMode(userMode ? VARIANT_TRUE : VARIANT_FALSE));
+        ::SendMessage(hostedDialog, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(parent), 0);
+        EXPECT_EQ(userMode, site->IsUIActive());
+    }
+
+    CComPtr<IUnknown> itemHost;
+    ASSERT_EQ(S_OK, AtlAxGetHost(::GetDlgItem(hostedDialog, IDC_FDTSTATUSBARCTRL1), &itemHost));
+    CComQIPtr<IAxWinAmbientDispatch> itemAmbient(itemHost);
+    ASSERT_TRUE(itemAmbient);
+    OLE_COLOR buttonFace = 0;
+    ASSERT_EQ(S_OK, itemAmbient->get_BackColor(&buttonFace));
+    constexpr OLE_COLOR kOther = 0x123456;
+    ASSERT_EQ(S_OK, itemAmbient->put_BackColor(kOther));
+    ASSERT_EQ(S_OK, siteAmbient->put_BackColor(0x654321));
+    OLE_COLOR back = 0;
+    ASSERT_EQ(S_OK, itemAmbient->get_BackColor(&back));
+    EXPECT_EQ(buttonFace, back);
+
+    hosted.Release();
+    ::DestroyWindow(hostWindow);
 }
 
 TEST_F(InPlaceObjectTest, LanguageFromTheDtmTranslatesTheButtonsAndReachesTheHeader)

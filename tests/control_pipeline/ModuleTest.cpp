@@ -1,10 +1,15 @@
 // The module as a host meets it: loaded from its file, registered, asked for its class factory.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "FDT_Toolkit/interfaces/ILumivex.h"
 #include "FDT_Toolkit/interfaces/IvqFdtActiveX2.h"
+#include "FDT_Toolkit/interfaces/IvqFdtActiveXInfo.h"
 #include "FDT_Toolkit/interfaces/IvqFdtTranslationService.h"
 #include "control/module/LumivexClassIds.h"
 #include "peers/frame/ModuleLoader.h"
@@ -202,6 +207,88 @@ TEST_F(ModuleTest, DispatchAnswersTheTypeLibrarysMethods)
     UINT wrong = 99;
     EXPECT_EQ(DISP_E_TYPEMISMATCH, dispatch->Invoke(2, GUID_NULL, 0, DISPATCH_METHOD, &call, nullptr, nullptr, &wrong));
     EXPECT_EQ(1u, wrong);
+}
+
+// Each dual interface dispatches its own operations: a late-bound call by dispatch id runs the
+// operation of the interface it was made on.
+TEST_F(ModuleTest, EachDualInterfaceDispatchesItsOwnOperations)
+{
+    CComPtr<IUnknown> control = NewControl<IUnknown>();
+    ASSERT_TRUE(control);
+    struct Case {
+        const char* what;
+        const IID* iid;
+        DISPID id;
+        std::vector<CComVariant> arguments;  // in the method's order
+        HRESULT answer;
+        VARTYPE result;
+    };
+    const Case cases[] = {
+        {"ILumivex CallEventHandler takes two", &__uuidof(ILumivex), 2, {CComVariant(1L)}, DISP_E_BADPARAMCOUNT,
+         VT_EMPTY},
+        {"ILumivex has no third", &__uuidof(ILumivex), 3, {}, DISP_E_MEMBERNOTFOUND, VT_EMPTY},
+        {"Info GetActiveXInformation", &__uuidof(IvqFdtActiveXInfo), 1, {CComVariant(VQFDT_AXINFO_PARAM_IDS)}, S_OK,
+         VT_ARRAY | VT_UI4},
+        {"Info SetContainer without one", &__uuidof(IvqFdtActiveXInfo), 3, {CComVariant()}, S_FALSE, VT_EMPTY},
+        {"Info has no fourth", &__uuidof(IvqFdtActiveXInfo), 4, {}, DISP_E_MEMBERNOTFOUND, VT_EMPTY},
+        {"ActiveX SetOutputString", &__uuidof(IvqFdtActiveX), 2, {CComVariant(L"text")}, E_NOTIMPL, VT_EMPTY},
+        {"ActiveX Release", &__uuidof(IvqFdtActiveX), 6, {}, S_OK, VT_BOOL},
+        {"ActiveX2 Release", &__uuidof(IvqFdtActiveX2), 6, {}, S_OK, VT_BOOL},
+        {"ActiveX message by id", &__uuidof(IvqFdtActiveX2), 8, {CComVariant(0x7FFFFFF0L), CComVariant()}, S_FALSE,
+         VT_EMPTY},
+        {"ActiveX has no ninth", &__uuidof(IvqFdtActiveX), 9, {}, DISP_E_MEMBERNOTFOUND, VT_EMPTY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CComPtr<IDispatch> dispatch;
+        ASSERT_EQ(S_OK, control->QueryInterface(*c.iid, reinterpret_cast<void**>(&dispatch)));
+        std::vector<CComVariant> reversed(c.arguments.rbegin(), c.arguments.rend());
+        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        CComVariant result;
+        EXPECT_EQ(c.answer, dispatch->Invoke(c.id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr));
+        EXPECT_EQ(c.result, result.vt);
+    }
+}
+
+// The dispatch ids written beside the type library are the ones the interfaces answer by name.
+TEST_F(ModuleTest, PrivateDispatchIdsBesideTheTypeLibraryAreTheAnswered)
+{
+    std::ifstream file(std::string(LUMIVEX_TEST_SOURCE_DIR) + "/resources/typelib/PrivateDispatchIds.txt");
+    ASSERT_TRUE(file);
+    const std::map<std::string, IID> interfaces = {{"IvqFdtActiveX", __uuidof(IvqFdtActiveX)},
+                                                   {"IvqFdtActiveX2", __uuidof(IvqFdtActiveX2)},
+                                                   {"IvqFdtActiveXInfo", __uuidof(IvqFdtActiveXInfo)}};
+    CComPtr<IUnknown> control = NewControl<IUnknown>();
+    ASSERT_TRUE(control);
+    CComPtr<IDispatch> dispatch;
+    int methods = 0;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "interface") {
+            std::string name;
+            std::string iid;
+            words >> name >> iid;
+            ASSERT_EQ(1u, interfaces.count(name)) << name;
+            EXPECT_EQ(Utf8ToWide(iid), GuidToString(interfaces.at(name))) << name;
+            dispatch.Release();
+            ASSERT_EQ(S_OK, control->QueryInterface(interfaces.at(name), reinterpret_cast<void**>(&dispatch)));
+        } else if (keyword == "method") {
+            ASSERT_TRUE(dispatch) << line;
+            DISPID id = 0;
+            std::string signature;
+            words >> id >> signature;
+            std::wstring name = Utf8ToWide(signature.substr(0, signature.find('(')));
+            LPOLESTR names = name.data();
+            DISPID answered = DISPID_UNKNOWN;
+            EXPECT_EQ(S_OK, dispatch->GetIDsOfNames(GUID_NULL, &names, 1, 0, &answered)) << line;
+            EXPECT_EQ(id, answered) << line;
+            ++methods;
+        }
+    }
+    EXPECT_GT(methods, 0);
 }
 
 TEST_F(ModuleTest, PagesGetTheControlAsTheirHost)

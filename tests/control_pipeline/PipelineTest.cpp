@@ -352,6 +352,15 @@ TEST_F(PipelineTest, ShownPagesTieTheirDisplayControlsToTheDtm)
     // Bar charts are bars with the parameters of their first source.
     EXPECT_EQ(barParameters(L"402"), std::vector<ULONG>{1103});
     EXPECT_EQ(barParameters(L"405"), std::vector<ULONG>{});
+    // The language goes to every control of the page; the answer is the last one's.
+    DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(element(L"400")))
+        ->Recorder()
+        .FailCall(L"OnLanguageChanged", E_ACCESSDENIED);
+    EXPECT_EQ(control->TranslateBrowserControls(), S_OK);
+    ParamGroupDisplayControl::FromUnknown(CComQIPtr<IvqFDTParamGroupDisplay>(element(L"405")))
+        ->Recorder()
+        .FailCall(L"OnLanguageChanged", E_ACCESSDENIED);
+    EXPECT_EQ(control->TranslateBrowserControls(), E_ACCESSDENIED);
 
     ASSERT_EQ(S_OK, control->StopDisplayGroup(21));
     ASSERT_EQ(S_OK, control->DisplayNewGroup(25));
@@ -407,11 +416,15 @@ TEST_F(PipelineTest, GoingOnlineWithUnappliedChangesAsksTheUser)
         EXPECT_EQ(!c.discarded, control->IsDirty());
         EXPECT_EQ(VQFDT_DLG_ONLINE, control->GetDialogType());
         EXPECT_EQ(1, control->OnlineSwitches());
-        bool entered = false;
-        for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message"))
-            entered = entered || call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_ENTER_ONLINE) ||
-                      call.Describe().find(L"65541") != std::wstring::npos;
-        EXPECT_TRUE(entered);
+        // 0x10005 carries no data.
+        int entered = 0;
+        for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message")) {
+            if (call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_ENTER_ONLINE)) {
+                ++entered;
+                EXPECT_EQ(VT_EMPTY, call.ArgumentType(1));
+            }
+        }
+        EXPECT_EQ(1, entered);
     }
     // Clean, with the switch already told: no question, no second message.
     NewControl(13);
@@ -475,11 +488,15 @@ TEST_F(PipelineTest, MainOperationSwitchesModeWithTheOfflineBranch)
     simulator->ClearCalls();
     ASSERT_EQ(S_OK, control->DisplayNewGroup(id));
     EXPECT_EQ(VQFDT_DLG_OFFLINE, control->GetDialogType());
-    bool left = false;
-    for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message"))
-        left = left || call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_LEAVE_ONLINE) ||
-               call.Describe().find(L"65542") != std::wstring::npos;
-    EXPECT_TRUE(left);
+    // 0x10006 carries no data.
+    int left = 0;
+    for (const DtmCall& call : simulator->CallsTo("IvqFdtDtmMessage::Message")) {
+        if (call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_LEAVE_ONLINE)) {
+            ++left;
+            EXPECT_EQ(VT_EMPTY, call.ArgumentType(1));
+        }
+    }
+    EXPECT_EQ(1, left);
 }
 
 }  // namespace

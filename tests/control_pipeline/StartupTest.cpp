@@ -37,6 +37,7 @@ public:
     void SetApplication(LONG id) { m_lApplicationId = id; }
     void SetFunctionName(const wchar_t* name) { m_bstrFunctionName = name; }
     void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
+    using CLumivexCtrl::SetControlIds;
     int selections = 0;
 };
 
@@ -194,10 +195,14 @@ TEST(DialogWindowsTest, InitDialogBuildsTheWindowsAndLoadsTheBasePage)
     EXPECT_EQ(VQFDT_DLG_ONLINE, control->GetDialogType());
     EXPECT_EQ(1, control->OnlineSwitches());
     EXPECT_NE(nullptr, control->TreeRootItem());
-    bool entered = false;
-    for (const DtmCall& call : dtm->CallsTo("IvqFdtDtmMessage::Message"))
-        entered = entered || call.Describe().find(L"65541") != std::wstring::npos;
-    EXPECT_TRUE(entered);
+    // 0x10005 carries no data.
+    std::vector<DtmCall> entered;
+    for (const DtmCall& call : dtm->CallsTo("IvqFdtDtmMessage::Message")) {
+        if (call.ArgumentText(0) == std::to_wstring(LUMIVEX_DTMMSG_ENTER_ONLINE))
+            entered.push_back(call);
+    }
+    ASSERT_EQ(1u, entered.size());
+    EXPECT_EQ(VT_EMPTY, entered[0].ArgumentType(1));
 
     ::DestroyWindow(dialog);
     ::DestroyWindow(parent);
@@ -286,6 +291,39 @@ TEST(DialogWindowsTest, TheControlsOwnDialogStandsOnTheToolkitsFrameAndTree)
     ::DestroyWindow(parent);
     PumpAll();
     RevokeBrowserModule(control->ModuleFilePath());
+}
+
+// The tree, OK, Cancel and Apply ids the tree level holds must be set; the browser and Help ids need not.
+TEST(StartupIdsTest, AMissingControlIdStopsInitBeforeAnythingHappens)
+{
+    struct Case {
+        WORD tree, browser, ok, cancel, apply, help;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, IDC_EXPLORER1, IDOK, IDCANCEL, VQFDT_BUTTON_ID_APPLY, IDC_BTN_HELP, true},
+        {IDC_TREE, IDC_EXPLORER1, 0, IDCANCEL, VQFDT_BUTTON_ID_APPLY, IDC_BTN_HELP, true},
+        {IDC_TREE, IDC_EXPLORER1, IDOK, 0, VQFDT_BUTTON_ID_APPLY, IDC_BTN_HELP, true},
+        {IDC_TREE, IDC_EXPLORER1, IDOK, IDCANCEL, 0, IDC_BTN_HELP, true},
+        {IDC_TREE, 0, IDOK, IDCANCEL, VQFDT_BUTTON_ID_APPLY, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tree << " " << c.ok << " " << c.cancel << " " << c.apply);
+        CComPtr<StartupControl> control = StartupControl::Make();
+        control->SetControlIds(c.tree, c.browser, c.ok, c.cancel, c.apply, c.help);
+        CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
+        ASSERT_EQ(S_OK, dtm->LoadDeviceFile(SourcePath("examples/pressure-transmitter/device.xml")));
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const HRESULT hr = control->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(dtm.p), &ok);
+        if (c.refused) {
+            EXPECT_EQ(E_UNEXPECTED, hr);
+            EXPECT_TRUE(dtm->Calls().empty());
+            EXPECT_EQ(nullptr, control->GetDataSet());
+        } else {
+            EXPECT_NE(E_UNEXPECTED, hr);
+            EXPECT_NE(nullptr, control->GetDataSet());
+        }
+    }
 }
 
 TEST(DialogTypeTest, ChosenFromTheApplicationAndTheFunctionName)

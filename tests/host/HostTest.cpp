@@ -75,6 +75,8 @@ TEST_F(HostTest, HelpListsTheCommands)
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.output.find("lumivex render DEVICE [--function ID] [--out DIR]"));
     EXPECT_NE(std::string::npos, help.output.find("default: the device's first function"));
+    EXPECT_NE(std::string::npos, help.output.find("--language LCID"));
+    EXPECT_NE(std::string::npos, help.output.find("dialog.txt"));
 }
 
 TEST_F(HostTest, BadCommandLinesSayWhatIsWrong)
@@ -91,6 +93,11 @@ TEST_F(HostTest, BadCommandLinesSayWhatIsWrong)
         {"render a --function", "--function needs a value"},
         {"render a --function one", "--function takes a function id"},
         {"render a --colour red", "unknown option '--colour'"},
+        {"render a --language", "--language needs a value"},
+        {"render a --language deutsch", "--language takes a language id"},
+        {"render a --language 0", "--language takes a language id"},
+        {"render a --language 70000", "--language takes a language id"},
+        {"render a --language 0x", "--language takes a language id"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Lumivex(c.arguments);
@@ -109,6 +116,20 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
     std::ofstream(devices / "broken-menu" / "menu.xml") << "<MENU ID=\"0\"><ITEM></MENU>";
     fs::create_directories(devices / "broken-file");
     std::ofstream(devices / "broken-file" / "device.xml") << "<Device><Gadget/></Device>";
+    fs::create_directories(devices / "empty-menu");
+    std::ofstream(devices / "empty-menu" / "device.xml")
+        << "<Device name=\"Empty\"><MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+    std::ofstream(devices / "empty-menu" / "menu.xml") << "";
+    fs::create_directories(devices / "deep-menu");
+    std::ofstream(devices / "deep-menu" / "device.xml")
+        << "<Device name=\"Deep\"><MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+    {
+        std::ofstream deep(devices / "deep-menu" / "menu.xml");
+        for (int i = 0; i < 300; ++i)
+            deep << "<MENU ID=\"" << i << "\">";
+        for (int i = 0; i < 300; ++i)
+            deep << "</MENU>";
+    }
 
     struct Case {
         std::string device;
@@ -119,11 +140,14 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
         {"empty", "", "no device file"},
         {"broken-file", "", "does not load"},
         {"broken-menu", "", "is not well-formed (line 1"},
+        {"empty-menu", "", "menu.xml' that '" + (devices / "empty-menu" / "device.xml").string() + "' names is empty"},
+        {"deep-menu", "", "the elements nest deeper than 256 levels, the most the parser takes"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Lumivex("render " + Quoted((devices / c.device).string()) + " --out " + Quoted((out / "o").string()));
         EXPECT_EQ(1, run.exitCode) << c.device;
         EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.device << "\n" << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("XML_PARSE")) << c.device << "\n" << run.output;
     }
     const ProgramRun unknownFunction =
         Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --function 99 --out " + Quoted((out / "o").string()));
@@ -186,6 +210,223 @@ TEST_F(HostTest, RenderWritesEveryPageOfASampleDevice)
     EXPECT_EQ(treeLines, pages);
     for (const auto& entry : fs::directory_iterator(out / "pictures"))
         EXPECT_GT(fs::file_size(entry.path()), 0u) << entry.path();
+}
+
+size_t PagesIn(const fs::path& folder)
+{
+    size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        pages += entry.path().filename().string().rfind("page-", 0) == 0 ? 1 : 0;
+    return pages;
+}
+
+// A second, smaller render into the same folder replaces what the first wrote: no page of the first stays,
+// and the index names every page there is. A folder that lumivex did not write is refused untouched, and
+// a marker line that leaves the folder removes nothing outside it.
+TEST_F(HostTest, RenderReplacesOnlyWhatAnEarlierRenderWrote)
+{
+    const fs::path folder = out / "pages";
+    ProgramRun run = Lumivex("render " + Quoted(Source("examples/valve-positioner")) + " --out " + Quoted(folder.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    const size_t larger = PagesIn(folder);
+    EXPECT_NE(std::string::npos, run.output.find("in this run's registry " + (folder / "registry.txt").string()))
+        << run.output;
+    run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(folder.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    const size_t smaller = PagesIn(folder);
+    ASSERT_LT(smaller, larger);
+    const std::string index = ReadAll(folder / "index.html");
+    size_t links = 0;
+    for (size_t at = index.find("href=\"page-"); at != std::string::npos; at = index.find("href=\"page-", at + 1))
+        ++links;
+    EXPECT_EQ(smaller, links);
+    EXPECT_FALSE(fs::exists(folder / "pictures" / "valve.png"));  // the first device's picture went too
+
+    const fs::path foreign = out / "foreign";
+    fs::create_directories(foreign);
+    std::ofstream(foreign / "notes.txt") << "mine";
+    run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(foreign.string()));
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.output.find("holds files that lumivex did not write")) << run.output;
+    EXPECT_EQ("mine", ReadAll(foreign / "notes.txt"));
+    EXPECT_FALSE(fs::exists(foreign / "index.html"));
+
+    std::ofstream(out / "outside.txt") << "keep";
+    std::ofstream(folder / ".lumivex-render", std::ios::app) << "../outside.txt\n" << (out / "outside.txt").string() << "\n";
+    run = Lumivex("render " + Quoted(Source("examples/pressure-transmitter")) + " --out " + Quoted(folder.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ("keep", ReadAll(out / "outside.txt"));
+}
+
+// The sample's own pictures go into the output's pictures/ folder, and the pages name them there; a
+// picture path that leaves the device folder is refused.
+TEST_F(HostTest, DevicePicturesAreCopiedFromInsideTheDeviceFolderOnly)
+{
+    ProgramRun run = Lumivex("render " + Quoted(Source("examples/valve-positioner")) + " --out " + Quoted((out / "vp").string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    for (const char* picture : {"valve.png", "wiring.png", "actuator.png"}) {
+        const std::string copied = ReadAll(out / "vp" / "pictures" / picture);
+        EXPECT_EQ(ReadAll(Source(std::string("examples/valve-positioner/pictures/") + picture)), copied) << picture;
+        EXPECT_EQ(0u, copied.find("\x89PNG")) << picture;
+    }
+
+    const fs::path device = out / "device";
+    fs::create_directories(device);
+    std::string text = ReadAll(Source("examples/valve-positioner/device.xml"));
+    const std::string from = "path=\"pictures/wiring.png\"";
+    ASSERT_NE(std::string::npos, text.find(from));
+    text.replace(text.find(from), from.size(), "path=\"../secret.png\"");
+    std::ofstream(device / "device.xml") << text;
+    fs::copy_file(Source("examples/valve-positioner/menu.xml"), device / "menu.xml");
+    fs::create_directories(device / "pictures");
+    fs::copy_file(Source("examples/valve-positioner/pictures/valve.png"), device / "pictures" / "valve.png");
+    std::ofstream(out / "secret.png") << "not for the pages";
+    run = Lumivex("render " + Quoted(device.string()) + " --out " + Quoted((out / "refused").string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("'../secret.png', which is not inside the device folder")) << run.output;
+    EXPECT_FALSE(fs::exists(out / "refused" / "secret.png"));
+    EXPECT_FALSE(fs::exists(out / "refused" / "pictures" / "secret.png"));
+    EXPECT_TRUE(fs::exists(out / "refused" / "pictures" / "valve.png"));
+}
+
+// A menu whose ID is not a number ends the tree's walk (the control shows what came before); the host
+// says which menu, on which line, and how many menus the tree lacks. The menus say they are valid, so the
+// renewal of the tree after the DTM's language message keeps them.
+TEST_F(HostTest, AMenuIdThatIsNoNumberIsNamedWithWhatTheTreeLacks)
+{
+    const fs::path device = out / "device";
+    fs::create_directories(device);
+    std::ofstream(device / "device.xml") << ReadAll(Source("examples/pressure-transmitter/device.xml"));
+    std::ofstream(device / "menu.xml")
+        << "<MENU ID=\"0\" name=\"top\" label=\"Top\" validity=\"true\">\n"
+           "  <ITEM><MENU ID=\"1\" name=\"first\" label=\"First\" validity=\"true\"/></ITEM>\n"
+           "  <ITEM><MENU ID=\"two\" name=\"second\" label=\"Second\" validity=\"true\">\n"
+           "    <ITEM><MENU ID=\"3\" name=\"inner\" label=\"Inner\" validity=\"true\"/></ITEM></MENU></ITEM>\n"
+           "  <ITEM><MENU ID=\"4\" name=\"fourth\" label=\"Fourth\" validity=\"true\"/></ITEM>\n"
+           "</MENU>\n";
+    const std::string deviceText = ReadAll(device / "device.xml");
+    ASSERT_NE(std::string::npos, deviceText.find("menu.xml"));
+    const ProgramRun run = Lumivex("render " + Quoted(device.string()) + " --function 4 --out " + Quoted((out / "o").string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("the MENU 'second' on line 3 of the menu document has the ID 'two'"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("the tree lacks 3 menus")) << run.output;
+    EXPECT_EQ(std::string::npos, ReadAll(out / "o" / "tree.txt").find("Fourth"));
+}
+
+// The DTM's language after Init: German buttons with their tooltips, status texts and runtime-error headings
+// from the device's German document; the tree keeps the labels of the menu document.
+TEST_F(HostTest, ALanguageGivesTheDialogAndThePagesItsTexts)
+{
+    const ProgramRun english = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " +
+                                       Quoted((out / "en").string()));
+    ASSERT_EQ(0, english.exitCode) << english.output;
+    const std::string englishDialog = ReadAll(out / "en" / "dialog.txt");
+    EXPECT_NE(std::string::npos, englishDialog.find("2     Cancel         \"Cancel\" shown")) << englishDialog;
+    EXPECT_NE(std::string::npos, englishDialog.find("state 0: \"\" tooltip \"No Method running\"")) << englishDialog;
+
+    for (const char* language : {"1031", "0x407"}) {
+        SCOPED_TRACE(language);
+        const fs::path german = out / (std::string("de-") + language);
+        const ProgramRun run = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --language " +
+                                       language + " --out " + Quoted(german.string()));
+        ASSERT_EQ(0, run.exitCode) << run.output;
+        const std::string dialog = ReadAll(german / "dialog.txt");
+        EXPECT_NE(std::string::npos,
+                  dialog.find("2     Cancel         \"Abbrechen\" shown tooltip \"Schließen, ohne Änderungen zu übernehmen\""))
+            << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("9     Help           \"Hilfe\"")) << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("item 1024: \"\" tooltip \"Keine Methode aktiv\"")) << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("state 20000: \"Methode läuft\"")) << dialog;
+        bool heading = false;
+        for (const auto& file : fs::directory_iterator(german)) {
+            const std::string name = file.path().filename().string();
+            if (name.rfind("page-", 0) == 0)
+                heading = heading || ReadAll(file.path()).find(
+                                         ">Laufzeitfehler: Menü kann nicht angezeigt werden</h3>") != std::string::npos;
+        }
+        EXPECT_TRUE(heading);
+        EXPECT_EQ(ReadAll(out / "en" / "tree.txt"), ReadAll(german / "tree.txt"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every sample device offline and online: the pages carry the data set's values offline and the device's
+// values online (where they differ from the data set's), selected options and checked bit boxes.
+// Beside a page whose graphs, charts or grids were described to the DTM lies what they were bound to; pages
+// without such controls get no such file.
+TEST_F(HostTest, PagesWithDisplayObjectsHaveTheirListsBeside)
+{
+    const ProgramRun run = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " + Quoted(out.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    std::vector<std::string> lists;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 11 && name.substr(name.size() - 11) == ".lists.json") {
+            EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 11) + ".html"))) << name;
+            lists.push_back(ReadAll(entry.path()));
+        }
+    }
+    ASSERT_EQ(lists.size(), 2u);
+    std::string all;
+    for (const std::string& text : lists)
+        all += text;
+    for (const char* fragment : {
+             "{\"name\": \"flow_trend\", \"parent\": null,",
+             "{\"name\": \"volume_source\", \"parent\": \"flow_trend\",",
+             "\"chart_type\": \"STRIP\"",
+             "\"emphasis\": true",
+             "{\"name\": \"profile_graph\", \"parent\": null,",
+             "\"XAxis_min\": -50",
+             "{\"name\": \"YT_Y_profile_yt\", \"parent\": \"profile_yt\",",
+             "\"references\": [1120, 1121, 1122]",
+             "\"references\": [\"reference_xy\\\\valuesXY\\\\0\"",
+             "{\"name\": \"1_Correction\", \"parent\": \"calibration_grid\",",
+         })
+        EXPECT_NE(std::string::npos, all.find(fragment)) << fragment;
+}
+
+TEST_F(HostTest, RenderedPagesShowTheDataSetOfflineAndTheDeviceOnline)
+{
+    const struct {
+        const char* device;
+        int function;
+        std::vector<std::string> shown;
+        const char* checkedBox;  // the NAME of a bit check box shown checked, or null
+    } cases[] = {
+        {"valve-positioner", 2, {"name=\"upper_limit\"", "value=\"95\"", "<option value=\"0\" selected>"}, nullptr},
+        {"valve-positioner", 1, {"value=\"54.8\"", "<option value=\"1\" selected>Falling"}, nullptr},
+        {"flow-meter", 3, {"value=\"0.8\"", "<option value=\"1\" selected>l/min"}, nullptr},
+        {"flow-meter", 2, {"value=\"12.75\"", "value=\"3460\""}, "alarm_enable"},
+        {"pressure-transmitter", 2, {"value=\"PT-100-01\"", "value=\"0.5\"", "<option value=\"0\" selected>bar"},
+         nullptr},
+        {"pressure-transmitter", 1, {"value=\"1.75\""}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.device) + " function " + std::to_string(c.function);
+        fs::remove_all(out);
+        const ProgramRun run = Lumivex("render " + Quoted(Source(std::string("examples/") + c.device)) + " --function " +
+                                       std::to_string(c.function) + " --out " + Quoted(out.string()));
+        ASSERT_EQ(0, run.exitCode) << label << "\n" << run.output;
+        std::string pages;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (entry.path().filename().string().rfind("page-", 0) == 0)
+                pages += ReadAll(entry.path());
+        }
+        for (const std::string& fragment : c.shown)
+            EXPECT_NE(std::string::npos, pages.find(fragment)) << label << ": " << fragment;
+        if (c.checkedBox != nullptr) {
+            const size_t name = pages.find(std::string("name=\"") + c.checkedBox + "\"");
+            ASSERT_NE(std::string::npos, name) << label;
+            const size_t start = pages.rfind("<input", name);
+            const std::string tag = pages.substr(start, pages.find('>', name) - start);
+            EXPECT_NE(std::string::npos, tag.find("type=\"checkbox\"")) << tag;
+            EXPECT_NE(std::string::npos, tag.find(" checked")) << tag;
+        }
+    }
 }
 
 }  // namespace

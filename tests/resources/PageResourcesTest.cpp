@@ -76,4 +76,21 @@ TEST(PageResources, LogoIsABitmapPicture)
     EXPECT_EQ(bitmap, FileBytes("resources/pictures/239.bmp"));
 }
 
+// The registry script names the toolbox picture by its bitmap id; the module must hold that bitmap.
+TEST(PageResources, ToolboxPictureOfTheRegistryScriptIsA16By16Bitmap)
+{
+    const std::string script = ModuleBytes(L"REGISTRY", 104);
+    const std::string key = "ToolboxBitmap32 = s '%MODULE%, ";
+    const size_t at = script.find(key);
+    ASSERT_NE(std::string::npos, at);
+    const WORD id = static_cast<WORD>(std::stoi(script.substr(at + key.size())));
+    EXPECT_EQ(103, id);
+    const std::string bitmap = ModuleBytes(RT_BITMAP, id);
+    ASSERT_GE(bitmap.size(), 54u) << "bitmap " << id << " is not in the module";
+    EXPECT_EQ("BM", bitmap.substr(0, 2));
+    EXPECT_EQ(16u, Little16(bitmap, 18));  // width
+    EXPECT_EQ(16u, Little16(bitmap, 22));  // height
+    EXPECT_EQ(bitmap, FileBytes("resources/pictures/103.bmp"));
+}
+
 }  // namespace

@@ -151,6 +151,55 @@ TEST_F(FrameLevelTest, CreateGivesHostedControlsTheButtonFaceAndKeepsOptionalPan
     EXPECT_TRUE(::IsWindowVisible(m_control->m_hWnd));
 }
 
+// A click UI-activates the control unless the container says it is not in user mode.
+TEST_F(FrameLevelTest, MouseActivationUiActivatesUnlessTheContainerIsNotInUserMode)
+{
+    CreateDialog();
+    struct Case {
+        const char* what;
+        HRESULT read;
+        BOOL userMode;
+        size_t activations;
+    };
+    const Case cases[] = {
+        {"user mode cannot be read", E_FAIL, FALSE, 1},
+        {"user mode on", S_OK, TRUE, 1},
+        {"user mode off", S_OK, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_control->m_hrUserMode = c.read;
+        m_control->m_bUserMode = c.userMode;
+        m_control->m_activations.clear();
+        ::SendMessage(m_control->m_hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(m_host), 0);
+        ASSERT_EQ(c.activations, m_control->m_activations.size());
+        if (c.activations > 0) {
+            EXPECT_EQ(OLEIVERB_UIACTIVATE, m_control->m_activations[0]);
+        }
+    }
+}
+
+// A change of the ambient back colour gives the hosted items the button face again.
+TEST_F(FrameLevelTest, AmbientBackColourChangeRestoresTheButtonFaceOfHostedItems)
+{
+    CreateDialog();
+    COLORREF buttonFace = 0;
+    ASSERT_EQ(OleTranslateColor(0x80000000u | COLOR_BTNFACE, nullptr, &buttonFace), S_OK);
+    CComPtr<IUnknown> host;
+    ASSERT_EQ(AtlAxGetHost(Item(CTestFrameControl::kStatusBarId), &host), S_OK);
+    CComPtr<IAxWinAmbientDispatch> ambient;
+    ASSERT_EQ(host->QueryInterface(&ambient), S_OK);
+    constexpr OLE_COLOR kOther = 0x123456;
+    ASSERT_EQ(ambient->put_BackColor(kOther), S_OK);
+    OLE_COLOR back = 0;
+    EXPECT_EQ(m_control->OnAmbientPropertyChange(DISPID_AMBIENT_FORECOLOR), S_OK);
+    ASSERT_EQ(ambient->get_BackColor(&back), S_OK);
+    EXPECT_EQ(back, kOther);
+    EXPECT_EQ(m_control->OnAmbientPropertyChange(DISPID_AMBIENT_BACKCOLOR), S_OK);
+    ASSERT_EQ(ambient->get_BackColor(&back), S_OK);
+    EXPECT_EQ(back, buttonFace);
+}
+
 TEST_F(FrameLevelTest, InitializeControlsDisablesApplyAndFillsTheTypePanes)
 {
     CreateDialog();

@@ -10,6 +10,7 @@
 // After the toolkit stack, whose interfaces it uses.
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "platform/atl/AxDialogImpl.h"
+#include "platform/com/ComObject.h"
 
 class CTestFrameControl : public CAxDialogImpl<CTestFrameControl>,
                           public CvqFDT_TreeActiveXImpl<CTestFrameControl>,
@@ -41,7 +42,10 @@ public:
     // The dialog resource of this control, once per process.
     static void RegisterDialog();
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The interfaces in lookup order; the first answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
+                                     IDtmActiveXControl>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Interfaces::Query(this, riid, object); }
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
 
@@ -64,8 +68,15 @@ public:
     HRESULT ShowHelpDialog(BSTR help) override;
     HRESULT SetParamToDataSet(ULONG id) override;
     HRESULT WriteParamToDevice(ULONG id) override;
-    void OnEscapeKey(LPMSG, BOOL& handled) { handled = m_bEscapeHookHandles; }
-    void OnReturnKey(LPMSG, BOOL& handled) { handled = m_bReturnHookHandles; }
+    void OnEscapeKey(LPMSG, BOOL& handled) override { handled = m_bEscapeHookHandles; }
+    void OnReturnKey(LPMSG, BOOL& handled) override { handled = m_bReturnHookHandles; }
+    // No container: the user mode cannot be read; activations are counted.
+    HRESULT GetAmbientUserMode(BOOL& userMode) { userMode = m_bUserMode; return m_hrUserMode; }
+    HRESULT InPlaceActivate(LONG verb)
+    {
+        m_activations.push_back(verb);
+        return S_OK;
+    }
 
     // State for the tests.
     void SetViewReady(bool ready) { m_bViewReady = ready ? 1 : 0; }
@@ -85,6 +96,9 @@ public:
     bool m_bEscapeHookHandles = false;
     bool m_bReturnHookHandles = false;
     std::wstring m_translatedHelp;
+    HRESULT m_hrUserMode = E_FAIL;
+    BOOL m_bUserMode = TRUE;
+    std::vector<LONG> m_activations;
 
 private:
     std::atomic<ULONG> m_references{0};

@@ -11,6 +11,7 @@
 #include "FDT_Toolkit/include/VqFdtActiveXTranslationImpl.h"
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "platform/atl/AxDialogImpl.h"
+#include "platform/com/ComObject.h"
 
 class CTestTranslatedControl : public CAxDialogImpl<CTestTranslatedControl>,
                                public CvqFDT_TreeActiveXImpl<CTestTranslatedControl>,
@@ -42,6 +43,9 @@ public:
     static CComPtr<CTestTranslatedControl> Make();
     static void RegisterDialog();
 
+    // The interfaces in lookup order; the first answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
+                                     IDtmActiveXControl, IvqFdtTranslationEvent>;
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
@@ -54,6 +58,15 @@ public:
     BOOL DestroyWindow() { return CompositeControl::DestroyWindow(); }
     using CompositeControl::GetDlgControl;
     static const UINT* GetStatusBarMap(UINT* count);
+    // No container: the user mode cannot be read, and there is nothing to activate.
+    HRESULT GetAmbientUserMode(BOOL& userMode)
+    {
+        userMode = TRUE;
+        return E_FAIL;
+    }
+    HRESULT InPlaceActivate(LONG) { return S_FALSE; }
+    // The tree texts after a language change: this control's tree has none of its own.
+    HRESULT UpdateOnLanguageChanged() { return S_OK; }
     static const SVqFdtTranslationMapEntry* GetTranslationMap();
     static const CLSID& GetObjectCLSID();
 

@@ -164,8 +164,10 @@ constexpr const wchar_t* kPage =
     L"</TD></TR></GUI_ELEMENT></ITEM>"
     L"</TD></TR>"
     L"<TR Column=\"0\" Row=\"2\" Span=\"0\"><TD Column=\"1\" Row=\"2\" Span=\"1\">"
-    L"<ITEM><GRAPH ID=\"13\" name=\"g13\" cycle_time=\"500\"><AXIS ID=\"1\" name=\"ax\" min=\"-10.5\"/><MEMBER>"
-    L"<WAVEFORM ID=\"14\" name=\"w14\" type=\"yt\" REFRESH_ACTIONS=\"true\"><NUMBER_OF_POINTS value=\"2\"/>"
+    L"<ITEM><GRAPH ID=\"13\" name=\"g13\" cycle_time=\"500\" x_axis=\"ax\"><AXIS ID=\"1\" name=\"ax\" min=\"-10.5\""
+    L" max=\"abc\" unit=\"mm\" help=\"Position\" scaling=\"LINEAR\"/><MEMBER>"
+    L"<WAVEFORM ID=\"14\" name=\"w14\" type=\"yt\" REFRESH_ACTIONS=\"true\" emphasis=\"true\" line_type=\"DATA1\""
+    L" line_color=\"0x00FF00\" y_axis=\"ax\"><NUMBER_OF_POINTS value=\"2\"/>"
     L"<KEY_POINTS><POINT/><POINT/></KEY_POINTS>"
     L"<YT><X_INITIAL value=\"0\"/><X_INCREMENT value=\"1\"/><Y_VALUES><VALUE value_object=\"8\">"
     L"<VARIABLE ID=\"8\" unit=\"mA\"/></VALUE><DATA/></Y_VALUES></YT>"
@@ -175,10 +177,10 @@ constexpr const wchar_t* kPage =
     L"<VERTICAL><X_VALUES><VALUE value_object=\"10\"><VARIABLE ID=\"10\"/></VALUE></X_VALUES></VERTICAL>"
     L"</WAVEFORM></MEMBER></GRAPH></ITEM>"
     L"</TD><TD Column=\"2\" Row=\"2\" Span=\"1\">"
-    L"<ITEM><CHART ID=\"15\" name=\"c15\"><MEMBER><SOURCE ID=\"16\" name=\"s16\"><AXIS ID=\"2\" constant_unit=\"bar\"/>"
+    L"<ITEM><CHART ID=\"15\" name=\"c15\" length=\"60\" display_height=\"SMALL\"><MEMBER><SOURCE ID=\"16\" name=\"s16\"><AXIS ID=\"2\" constant_unit=\"bar\"/>"
     L"<MEMBER><VALUE value_object=\"17\"><VARIABLE ID=\"17\" unit=\"bar\"/></VALUE></MEMBER></SOURCE></MEMBER>"
     L"</CHART></ITEM>"
-    L"<ITEM><GRID ID=\"18\" name=\"grid\"><VECTOR label=\"Speed\"><DATA value_object=\"19\"/>"
+    L"<ITEM><GRID ID=\"18\" name=\"grid\" handling=\"Read\" orientation=\"VERTICAL\"><VECTOR label=\"Speed\"><DATA value_object=\"19\"/>"
     L"<VALUE value_object=\"20\"><VARIABLE ID=\"20\"/></VALUE></VECTOR></GRID></ITEM>"
     L"<ITEM><GUI_ELEMENT ID=\"21\" guitype=\"BarVal\"><ITEM><VALUE value_object=\"22\"><VARIABLE ID=\"22\"/></VALUE>"
     L"</ITEM></GUI_ELEMENT></ITEM>"
@@ -378,6 +380,21 @@ const SystemQuery kXslPatternQueries[] = {
         {kPage, L"//VECTOR", L"./DATA", 1, L"DATA:19"},
         {kPage, L"//VECTOR", L".//VALUE", 1, L"VALUE:20"},
         {kPage, L"//VECTOR", L"@label", 1, L"Speed"},
+        {kPage, L"//GRID", L"@handling", 1, L"Read"},
+        {kPage, L"//GRID", L"@orientation", 1, L"VERTICAL"},
+        {kPage, L"//GRAPH", L"@x_axis", 1, L"ax"},
+        {kPage, L"//GRAPH", L"AXIS/@max", 1, L"abc"},
+        {kPage, L"//GRAPH", L"AXIS/@unit", 1, L"mm"},
+        {kPage, L"//GRAPH", L"AXIS/@help", 1, L"Position"},
+        {kPage, L"//GRAPH", L"AXIS/@scaling", 1, L"LINEAR"},
+        {kPage, L"//CHART", L"@length", 1, L"60"},
+        {kPage, L"//CHART", L"@display_height", 1, L"SMALL"},
+        {kPage, L"//WAVEFORM", L"@emphasis", 1, L"true"},
+        {kPage, L"//WAVEFORM", L"@line_type", 1, L"DATA1"},
+        {kPage, L"//WAVEFORM", L"@line_color", 1, L"0x00FF00"},
+        {kPage, L"//WAVEFORM", L"@y_axis", 1, L"ax"},
+        {kPage, L"//WAVEFORM", L"KEY_POINTS", 1, L"KEY_POINTS"},
+        {kPage, L"//SOURCE//VARIABLE", L"@unit", 1, L"bar"},
         // Embedded controls of the page.
         {kPage, L"/MENU", L"//GRID[@ID=18]", 1, L"GRID:18"},
         {kPage, L"/MENU", L"//GRAPH[@ID=13]", 1, L"GRAPH:13"},
