@@ -647,7 +647,9 @@ bool PageRenderer::Run()
     frame.CloseUserInterface(&released);
     frame.PumpMessages();
     ::DestroyWindow(host);
-    // The release ends the control's workers; one that is still running would outlive the module.
+    // The release ends the control's workers; their threads leave a moment later. One that still runs
+    // after that would outlive the module.
+    frame.PumpUntil([] { return GetLiveThreadCount() == 0; }, m_options.pageTimeoutMs);
     if (ok && GetLiveThreadCount() != 0)
         return Fail(std::to_string(GetLiveThreadCount()) + " worker threads still run after the release");
     return ok;
