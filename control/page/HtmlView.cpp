@@ -2,6 +2,7 @@
 // into the body of the browser's base page; the dialog switches between online and offline with it.
 #include "control/LumivexCtrl.h"
 #include "control/MenuVocabulary.h"
+#include "control/translation/NamedStrings.h"
 
 #include <cwctype>
 
@@ -24,17 +25,6 @@ constexpr LONG kApplicationSilentSwitchB = 12;
 constexpr ULONG kQuestionYesNo = 0x24;
 constexpr LONG kAnswerYes = 6;
 constexpr ULONG kDiscardEveryCachedChange = 0x400;
-
-constexpr const wchar_t* kOffline2OnlineKey = L"Offline2Online";
-constexpr const wchar_t* kOffline2OnlineText =
-    L"The dialog switches to Online Mode, but there are un-applied changes for Offline-Data. \nDo you want to apply "
-    L"the changes? \n(if you select 'No' the changes will be lost)";
-constexpr const wchar_t* kOnline2OfflineKey = L"Online2Offline";
-constexpr const wchar_t* kOnline2OfflineText =
-    L"The dialog switches to Offline Mode, but there are un-applied changes for Online-Data. \nDo you want to apply "
-    L"the changes? \n(if you select 'No' the changes will be lost)";
-constexpr const wchar_t* kApplyChangesKey = L"Applychanges";
-constexpr const wchar_t* kApplyChangesText = L"Apply Changes?";
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
 {
@@ -230,9 +220,11 @@ HRESULT CHtmlView<T>::LoadPageAndStylesheet(BSTR pageText, IXMLDOMDocument2** lo
                 if (Control().IsDirty()) {
                     CComBSTR question;
                     CComBSTR caption;
-                    Control().GetTranslatedString(goingOnline ? kOffline2OnlineKey : kOnline2OfflineKey,
-                                        goingOnline ? kOffline2OnlineText : kOnline2OfflineText, &question);
-                    Control().GetTranslatedString(kApplyChangesKey, kApplyChangesText, &caption);
+                    const SNamedString& asked =
+                        goingOnline ? NamedStrings::kOffline2Online : NamedStrings::kOnline2Offline;
+                    Control().GetTranslatedString(asked.key, asked.text, &question);
+                    Control().GetTranslatedString(NamedStrings::kApplyChanges.key, NamedStrings::kApplyChanges.text,
+                                                  &caption);
                     if (Control().UserMessageBox(question, caption, kQuestionYesNo) == kAnswerYes) {
                         Control().Apply();
                     } else {
