@@ -28,8 +28,8 @@ public:
     virtual HRESULT HandDelayedActionToWorker(ULONG action);
     bool CyclicStartDone() const { return m_bCyclicStartDone; }
     void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
-    // Apply: offline, the changes the DTM keeps are taken into the change cache.
-    virtual HRESULT CacheChangedValues();
+    // Validation: the status word of a value for a parameter, as the DTM judges it.
+    virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
     // Translation and help: the page's texts, a key's text, the tree after a language change, F1's file.
     virtual HRESULT TranslateHtmlElements();
     virtual HRESULT GetTranslatedString(const wchar_t* key, const wchar_t* fallback, BSTR* text);

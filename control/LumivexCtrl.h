@@ -19,6 +19,7 @@
 //   control/params/PageValues           values shown in and read back from the page
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
+//   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
@@ -42,6 +43,7 @@
 #include "control/page/HtmlView.h"
 #include "control/page/PageLayout.h"
 #include "control/page/PagePreparation.h"
+#include "control/params/Apply.h"
 #include "control/params/ChangeCache.h"
 #include "control/params/DtmMessageHandler.h"
 #include "control/params/PageValues.h"
@@ -77,6 +79,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CPageValues<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
+                     public CApply<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
@@ -146,7 +149,13 @@ public:
     HRESULT SetDialogType(LONG type) override;
     HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override { return RunActiveXInitialize(dtm, ok); }
     HRESULT GetAllParamsFromDataSet();
-    HRESULT Apply();
+    // Apply writes the cached edits; the dirty state also marks the tree; no cyclic list while an apply runs.
+    HRESULT Apply() { return RunApply(); }
+    HRESULT SetDirty(BOOL dirty) override { return MarkDirty(dirty); }
+    HRESULT GetActiveXInformation(VARIANT kind, VARIANT* information) override
+    {
+        return AnswerActiveXInformation(kind, information);
+    }
     // The container's ambient user mode and the activation that a mouse click asks for: the control alone
     // has no container (the user mode cannot be read, nothing to activate); the module's object has one.
     virtual HRESULT GetAmbientUserMode(BOOL& userMode);
@@ -204,6 +213,7 @@ private:
     friend class CPageValues<CLumivexCtrl>;
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
+    friend class CApply<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
@@ -224,5 +234,6 @@ extern template class CChangeCache<CLumivexCtrl>;
 extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
+extern template class CApply<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

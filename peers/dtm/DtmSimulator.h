@@ -72,9 +72,10 @@ public:
     const std::string& LoadError() const { return m_loadError; }
     DeviceModel& Device() { return m_device; }
     // Keeps the data-set and device values in a file (KeptValuesFile) from now on: what the file holds
-    // replaces the loaded values, and every change writes it again. S_FALSE when there is no file yet.
-    // Without this call nothing is read or written, so tests of the sample devices see the samples.
-    HRESULT KeepValuesIn(const std::string& path);
+    // replaces the loaded values and, with writeChanges, every change writes it again. S_FALSE when there
+    // is no file yet. Without this call nothing is read or written, so tests of the sample devices see
+    // the samples as they are.
+    HRESULT KeepValuesIn(const std::string& path, bool writeChanges = true);
     // The last failure to write the file, empty while every write succeeded.
     const std::string& KeptValuesError() const { return m_keptValuesError; }
 

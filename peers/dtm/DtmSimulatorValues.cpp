@@ -93,13 +93,13 @@ void DtmSimulator::SetDataSetValue(SimParameter& parameter, const CComVariant& v
 
 void DtmSimulator::ClearChangedValues() { m_changed.clear(); }
 
-HRESULT DtmSimulator::KeepValuesIn(const std::string& path)
+HRESULT DtmSimulator::KeepValuesIn(const std::string& path, bool writeChanges)
 {
     KeptValuesFile file;
     const HRESULT hr = file.Read(path, &m_device);
     m_loadError = file.error();
     RETURN_IF_FAILED(hr);
-    m_keptValuesPath = path;
+    m_keptValuesPath = writeChanges ? path : std::string();
     return hr;
 }
 
