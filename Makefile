@@ -1,11 +1,15 @@
 # The two commands a fresh machine needs: `make demo` (the main job) and `make test` (every test).
 BUILD ?= build
 BUILD_SANITIZE ?= build-sanitize
+BUILD_FUZZ ?= build-fuzz
+# Seconds each fuzz target explores: `make fuzz` and CI's brief run.
+FUZZ_SECONDS ?= 60
+FUZZ_CI_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 DEMO_OUT ?= out/demo
 
-.PHONY: deps build demo test test-sanitize bench clean
+.PHONY: deps deps-fuzz build demo test test-sanitize fuzz-build fuzz fuzz-ci bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -30,8 +34,23 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD_SANITIZE) --output-on-failure -j $(JOBS)
 
+deps-fuzz:
+	@LUMIVEX_FUZZ=1 bash tools/install-deps.sh
+
+# The fuzz targets (fuzz/): clang with libFuzzer, ASan and UBSan, in a build of their own.
+fuzz-build: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_FUZZ=ON \
+	  -DLUMIVEX_TESTS=OFF -DLUMIVEX_BENCHMARKS=OFF -DLUMIVEX_WERROR=$(WERROR)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+fuzz: fuzz-build
+	bash tools/fuzz.sh explore $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	bash tools/fuzz.sh ci $(BUILD_FUZZ) $(FUZZ_CI_SECONDS)
+
 bench: build
 	bash tools/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SANITIZE) out
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ) out

@@ -111,29 +111,6 @@ HRESULT CAreaSeams<T>::StopDynamicUpdate()
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::TranslateHtmlElements()
-{
-    // The translation area translates the page's texts.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::GetTranslatedString(const wchar_t*, const wchar_t* fallback, BSTR* text)
-{
-    // The translation area looks the key up in the localisation texts; until then the default.
-    RETURN_HR_IF(E_POINTER, text == nullptr);
-    *text = SysAllocString(fallback ? fallback : L"");
-    return *text ? S_OK : E_OUTOFMEMORY;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::InitAdditionalStatusbarItems()
-{
-    // The method-state area adds status item 1024.
-    return S_OK;
-}
-
-template <class T>
 HRESULT CAreaSeams<T>::InitializeStatus()
 {
     // The tree-status area sets the tree pictures from the parameter status.
@@ -144,20 +121,6 @@ template <class T>
 HRESULT CAreaSeams<T>::SetOnlineParameterStatus()
 {
     // The online-state area enables the parameters that the connected device offers.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::UpdateOnLanguageChanged()
-{
-    // The translation area renews the tree texts and the shown page in the new language.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::TranslateHelpFile(BSTR*)
-{
-    // The translation area looks the help file up through the DTM; until then the name stays as given.
     return S_OK;
 }
 

@@ -30,13 +30,7 @@ public:
     void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
     // Validation: the status word of a value for a parameter, as the DTM judges it.
     virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
-    // Translation and help: the page's texts, a key's text, the tree after a language change, F1's file.
-    virtual HRESULT TranslateHtmlElements();
-    virtual HRESULT GetTranslatedString(const wchar_t* key, const wchar_t* fallback, BSTR* text);
-    virtual HRESULT UpdateOnLanguageChanged();
-    virtual HRESULT TranslateHelpFile(BSTR* file);
-    // Method-state status item, tree status, online state.
-    virtual HRESULT InitAdditionalStatusbarItems();
+    // Tree status, online state.
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();

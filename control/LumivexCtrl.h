@@ -21,6 +21,8 @@
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
+//   control/translation/Translation     named strings, the help file, the page's texts, a language change
+//   control/translation/MethodStateItem the status-bar item 1024 and its translated states
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -50,6 +52,8 @@
 #include "control/params/ParameterTable.h"
 #include "control/params/ValueReading.h"
 #include "control/startup/Startup.h"
+#include "control/translation/MethodStateItem.h"
+#include "control/translation/Translation.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
@@ -81,6 +85,8 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
                      public CApply<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
+                     public CTranslation<CLumivexCtrl>,
+                     public CMethodStateItem<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -215,6 +221,8 @@ private:
     friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CApply<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
+    friend class CTranslation<CLumivexCtrl>;
+    friend class CMethodStateItem<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -236,4 +244,6 @@ extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CApply<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
+extern template class CTranslation<CLumivexCtrl>;
+extern template class CMethodStateItem<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

@@ -14,6 +14,10 @@ have_browser() {
 if [ "${LUMIVEX_BROWSER_CHECK:-0}" = 1 ] && ! have_browser; then
   packages+=(chromium)
 fi
+# The fuzz build: clang and its sanitizer and libFuzzer runtimes (only recommended by clang).
+if [ "${LUMIVEX_FUZZ:-0}" = 1 ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

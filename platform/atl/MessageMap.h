@@ -13,10 +13,23 @@ protected:
     ~CMessageMap() = default;
 };
 
+// One macro serves maps that override CMessageMap's function and maps of plain mixins, so it cannot
+// write override; clang's check for a missing one is off for the map's own declaration only.
+#if defined(__clang__)
+#define LUMIVEX_MSG_MAP_DECLARATION_BEGIN \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")
+#define LUMIVEX_MSG_MAP_DECLARATION_END _Pragma("clang diagnostic pop")
+#else
+#define LUMIVEX_MSG_MAP_DECLARATION_BEGIN
+#define LUMIVEX_MSG_MAP_DECLARATION_END
+#endif
+
 #define BEGIN_MSG_MAP(theClass)                                                                              \
 public:                                                                                                      \
+    LUMIVEX_MSG_MAP_DECLARATION_BEGIN                                                                        \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,          \
                               DWORD dwMsgMapID = 0)                                                          \
+    LUMIVEX_MSG_MAP_DECLARATION_END                                                                          \
     {                                                                                                        \
         BOOL bHandled = TRUE;                                                                                \
         (void)hWnd;                                                                                          \

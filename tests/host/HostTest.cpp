@@ -283,18 +283,19 @@ TEST_F(HostTest, DevicePicturesAreCopiedFromInsideTheDeviceFolderOnly)
 }
 
 // A menu whose ID is not a number ends the tree's walk (the control shows what came before); the host
-// says which menu, on which line, and how many menus the tree lacks.
+// says which menu, on which line, and how many menus the tree lacks. The menus say they are valid, so the
+// renewal of the tree after the DTM's language message keeps them.
 TEST_F(HostTest, AMenuIdThatIsNoNumberIsNamedWithWhatTheTreeLacks)
 {
     const fs::path device = out / "device";
     fs::create_directories(device);
     std::ofstream(device / "device.xml") << ReadAll(Source("examples/pressure-transmitter/device.xml"));
     std::ofstream(device / "menu.xml")
-        << "<MENU ID=\"0\" name=\"top\" label=\"Top\">\n"
-           "  <ITEM><MENU ID=\"1\" name=\"first\" label=\"First\"/></ITEM>\n"
-           "  <ITEM><MENU ID=\"two\" name=\"second\" label=\"Second\">\n"
-           "    <ITEM><MENU ID=\"3\" name=\"inner\" label=\"Inner\"/></ITEM></MENU></ITEM>\n"
-           "  <ITEM><MENU ID=\"4\" name=\"fourth\" label=\"Fourth\"/></ITEM>\n"
+        << "<MENU ID=\"0\" name=\"top\" label=\"Top\" validity=\"true\">\n"
+           "  <ITEM><MENU ID=\"1\" name=\"first\" label=\"First\" validity=\"true\"/></ITEM>\n"
+           "  <ITEM><MENU ID=\"two\" name=\"second\" label=\"Second\" validity=\"true\">\n"
+           "    <ITEM><MENU ID=\"3\" name=\"inner\" label=\"Inner\" validity=\"true\"/></ITEM></MENU></ITEM>\n"
+           "  <ITEM><MENU ID=\"4\" name=\"fourth\" label=\"Fourth\" validity=\"true\"/></ITEM>\n"
            "</MENU>\n";
     const std::string deviceText = ReadAll(device / "device.xml");
     ASSERT_NE(std::string::npos, deviceText.find("menu.xml"));

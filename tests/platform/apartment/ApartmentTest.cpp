@@ -195,13 +195,17 @@ TEST_F(ApartmentTest, WithoutAutoAdvanceAWaitWaitsForAnotherThreadToMoveTheClock
 {
     clock->SetAutoAdvance(false);
     ApartmentEvent never(true);
+    // The mover keeps going until the wait is over: a wait that began after the first step has its
+    // deadline later than 500.
+    std::atomic<bool> waited{false};
     std::thread mover([&] {
-        while (clock->Now() < 500) {
+        while (!waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             clock->Advance(100);
         }
     });
     EXPECT_EQ(apartment->WaitPumping(never, 500), WAIT_TIMEOUT);
+    waited = true;
     mover.join();
     EXPECT_GE(clock->Now(), 500u);
 }
