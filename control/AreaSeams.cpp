@@ -132,9 +132,9 @@ HRESULT CAreaSeams<T>::RegisterDynamicVariables(IXMLDOMNode*)
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::DisplayOptions()
+HRESULT CAreaSeams<T>::EndActXWorkers()
 {
-    // The buttons-and-options area shows the root menu's option buttons.
+    // The worker area waits for its live workers to end.
     return S_OK;
 }
 

@@ -26,6 +26,8 @@ public:
     virtual HRESULT StopDynamicUpdate();
     virtual HRESULT PostDelayedDtmNotification();
     virtual HRESULT HandDelayedActionToWorker(ULONG action);
+    // Lets every worker end and waits, pumping, until none is left (the release runs it).
+    virtual HRESULT EndActXWorkers();
     bool CyclicStartDone() const { return m_bCyclicStartDone; }
     void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
     // Validation: the status word of a value for a parameter, as the DTM judges it.
@@ -34,17 +36,12 @@ public:
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();
-    // Buttons and options.
-    virtual HRESULT DisplayOptions();
     // The next document shows the page again although its text did not change, and a document that
     // arrives does not touch the tree (DTM message handler).
     bool ForcesRedisplay() const { return m_bForceRedisplay; }
     void SetForceRedisplay(bool force) { m_bForceRedisplay = force; }
     bool KeepsTree() const { return m_bKeepTree; }
     void SetKeepTree(bool keep) { m_bKeepTree = keep; }
-    // The control is being released (buttons and release).
-    bool IsReleasing() const { return m_bReleasing; }
-    void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
 
@@ -58,7 +55,6 @@ private:
     bool m_bCyclicStartDone = false;
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
-    bool m_bReleasing = false;
     UINT_PTR m_nMethodTimer = 0;
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;

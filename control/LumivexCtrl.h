@@ -23,6 +23,7 @@
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/translation/Translation     named strings, the help file, the page's texts, a language change
 //   control/translation/MethodStateItem the status-bar item 1024 and its translated states
+//   control/buttons/Buttons             Help, Print, Reconnect, OK, the options, Tab and Delete, release
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -37,6 +38,7 @@
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
 #include "control/LumivexDispatch.h"
+#include "control/buttons/Buttons.h"
 #include "control/display/DisplayObjectLists.h"
 #include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
@@ -84,6 +86,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
                      public CApply<CLumivexCtrl>,
+                     public CButtons<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
                      public CTranslation<CLumivexCtrl>,
                      public CMethodStateItem<CLumivexCtrl>,
@@ -115,7 +118,15 @@ public:
     BEGIN_MSG_MAP(CLumivexCtrl)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        // The dialog's buttons before the tree level, which would take OK, Cancel and Apply itself.
+        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
         COMMAND_ID_HANDLER(IDC_BTN_CLOSE, OnCancel)
+        COMMAND_ID_HANDLER(IDOK, OnOk)
+        COMMAND_ID_HANDLER(VQFDT_BUTTON_ID_APPLY, OnApply)
+        COMMAND_ID_HANDLER(IDC_BTN_HELP, OnBnClickedBtnHelp)
+        COMMAND_ID_HANDLER(IDC_BTN_RECONNECT, OnBnClickedBtnReconnect)
+        COMMAND_ID_HANDLER(IDC_BTN_PRINT, OnBnClickedBtnPrint)
+        COMMAND_RANGE_HANDLER(IDC_BTN_OPTION1, IDC_BTN_OPTION1 + LUMIVEX_OPTION_BUTTONS - 1, OnBnClickedBtnOption)
         NOTIFY_HANDLER(IDC_TREE, TVN_SELCHANGEDW, OnTreeTab)
         CHAIN_MSG_MAP(Tree)
         CHAIN_MSG_MAP(CDialogResize<CLumivexCtrl>)
@@ -188,6 +199,21 @@ public:
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
     // ILumivex method 2: the page's events (the page-event area fills it).
     HRESULT CallEventHandler(LONG id, BSTR eventName) override;
+    // OK, Apply and Cancel (busy while a device write of an apply is pending).
+    LRESULT OnOk(WORD code, WORD id, HWND control, BOOL& handled) { return OkClicked(code, id, control, handled); }
+    LRESULT OnApply(WORD code, WORD id, HWND control, BOOL& handled)
+    {
+        return ApplyClicked(code, id, control, handled);
+    }
+    LRESULT OnCancel(WORD code, WORD id, HWND control, BOOL& handled)
+    {
+        return CancelClicked(code, id, control, handled);
+    }
+    // The keys: Tab between tree, page and buttons, Delete to the page's fields, then the toolkit's.
+    BOOL PreTranslateAccelerator(LPMSG msg, HRESULT& result) { return TranslateControlKeys(msg, result); }
+    // The end of the control's life.
+    HRESULT PrepareToRelease(VARIANT_BOOL* ok) override { return RunPrepareToRelease(ok); }
+    HRESULT ActiveX_Release(VARIANT_BOOL* ok) override { return RunActiveXRelease(ok); }
     // TVN_SELCHANGEDW from the tree: the navigation tree turns a selection into a page (the toolkit's
     // handler of the same name runs inside it).
     LRESULT OnTreeTab(int controlId, LPNMHDR header, BOOL& handled)
@@ -220,6 +246,7 @@ private:
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CApply<CLumivexCtrl>;
+    friend class CButtons<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
     friend class CTranslation<CLumivexCtrl>;
     friend class CMethodStateItem<CLumivexCtrl>;
@@ -243,6 +270,7 @@ extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CApply<CLumivexCtrl>;
+extern template class CButtons<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
 extern template class CTranslation<CLumivexCtrl>;
 extern template class CMethodStateItem<CLumivexCtrl>;

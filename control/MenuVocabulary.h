@@ -170,7 +170,7 @@ inline constexpr MenuQuery kAllImages{L"//IMAGE", XslPatterns};
 inline constexpr MenuQuery kPreWriteActions{L"@PRE_WRITE_ACTIONS", Both};
 inline constexpr MenuQuery kPostWriteActions{L"@POST_WRITE_ACTIONS", Both};
 inline constexpr MenuQuery kMenuOptions{L"/MENU/@options", XPath};
-inline constexpr MenuQuery kVariableById{L"//VARIABLE[@ID=\"%i\"]", XPath};
+inline constexpr MenuQuery kVariableById{L"//VARIABLE[@ID=\"%d\"]", XPath};
 
 // The node paths of the branches, which the HTML view compares with the shown node's path.
 inline constexpr MenuQuery kOfflineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", Both};
