@@ -104,6 +104,27 @@ HRESULT CAreaSeams<T>::CallDeviceTextsOnBrowserControls()
 }
 
 template <class T>
+HRESULT CAreaSeams<T>::TranslateBrowserControls()
+{
+    // The embedded-controls area gives every control of the page the new language.
+    return S_OK;
+}
+
+template <class T>
+HRESULT CAreaSeams<T>::SetMethodResultOnBrowserControls()
+{
+    // The embedded-controls area tells the control that asked for a timed method that one call ended.
+    return S_OK;
+}
+
+template <class T>
+HRESULT CAreaSeams<T>::SendProgressEvent(BSTR, SHORT, bool)
+{
+    // The methods area sends the DTM the packed progress record.
+    return S_OK;
+}
+
+template <class T>
 HRESULT CAreaSeams<T>::StopDynamicUpdate()
 {
     // The cyclic-update area parks the cycle times and tells the DTM.

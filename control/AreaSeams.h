@@ -10,8 +10,17 @@
 template <class T>
 class CAreaSeams {
 public:
-    // Embedded controls: the device texts.
+    // Embedded controls: the device texts, the language, and the end of a timed method for the control
+    // that asked for it.
     virtual HRESULT CallDeviceTextsOnBrowserControls();
+    virtual HRESULT TranslateBrowserControls();
+    virtual HRESULT SetMethodResultOnBrowserControls();
+    // Methods: a METHOD or MENU request runs; the progress message to the DTM.
+    bool IsMethodRunning() const { return m_bMethodRunning; }
+    void SetMethodRunning(bool running) { m_bMethodRunning = running; }
+    virtual HRESULT SendProgressEvent(BSTR text, SHORT value, bool flag);
+    // The item of the timed method call a display control asked for.
+    ULONG MethodItemId() const { return m_nMethodItemId; }
     // Actions and methods: one action list of the item a node describes or of an item by id, run by the
     // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
     // what the control asked for (value 0: idle unless an operation is pending).
@@ -53,6 +62,7 @@ private:
     T& Control() { return static_cast<T&>(*this); }
 
     bool m_bCyclicStartDone = false;
+    bool m_bMethodRunning = false;
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
     UINT_PTR m_nMethodTimer = 0;

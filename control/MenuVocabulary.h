@@ -166,11 +166,11 @@ inline constexpr MenuQuery kAnyColumnBreak{L"//COLUMNBREAK", XslPatterns};
 inline constexpr MenuQuery kAllImages{L"//IMAGE", XslPatterns};
 
 // Apply and the DTM's messages: the write actions of the shown page's node, the option names of the root
-// menu, and the variables of the held document that take a value changed outside.
+// menu, and the variables of the held document, indexed once for the values changed outside.
 inline constexpr MenuQuery kPreWriteActions{L"@PRE_WRITE_ACTIONS", Both};
 inline constexpr MenuQuery kPostWriteActions{L"@POST_WRITE_ACTIONS", Both};
 inline constexpr MenuQuery kMenuOptions{L"/MENU/@options", XPath};
-inline constexpr MenuQuery kVariableById{L"//VARIABLE[@ID=\"%d\"]", XPath};
+inline constexpr MenuQuery kHeldVariables{L"//VARIABLE", XPath};
 
 // The node paths of the branches, which the HTML view compares with the shown node's path.
 inline constexpr MenuQuery kOfflineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", Both};
@@ -213,7 +213,7 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kPreWriteActions,
     &MenuVocabulary::kPostWriteActions,
     &MenuVocabulary::kMenuOptions,
-    &MenuVocabulary::kVariableById,
+    &MenuVocabulary::kHeldVariables,
     &MenuVocabulary::kAncestorDisplayElement,
     &MenuVocabulary::kAncestorChart,
     &MenuVocabulary::kAncestorGrid,

@@ -489,6 +489,7 @@ const SystemQuery kXPathQueries[] = {
         {kHeldMenu, L"/MENU", L"//SOURCE[@ID=16]", 1, L"SOURCE:16"},
         {kHeldMenu, L"", L"//VARIABLE[@ID=\"6\"]", 1, L"VARIABLE:6"},
         {kHeldMenu, L"", L"//VARIABLE[@ID=\"8\"]", 0, L""},
+        {kHeldMenu, L"", L"//VARIABLE", 3, L"VARIABLE:5"},
         // Node paths of the HTML view's special menus.
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", 1, L"MENU:200000"},
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", 1, L"MENU:100000"},
