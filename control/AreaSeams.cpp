@@ -97,27 +97,6 @@ HRESULT CAreaSeams<T>::UpdateTreeStatus()
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::CallDeviceTextsOnBrowserControls()
-{
-    // The embedded-controls area gives tag, device type, picture and manufacturer to every control.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::TranslateBrowserControls()
-{
-    // The embedded-controls area gives every control of the page the new language.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::SetMethodResultOnBrowserControls()
-{
-    // The embedded-controls area tells the control that asked for a timed method that one call ended.
-    return S_OK;
-}
-
-template <class T>
 HRESULT CAreaSeams<T>::SendProgressEvent(BSTR, SHORT, bool)
 {
     // The methods area sends the DTM the packed progress record.
@@ -170,6 +149,7 @@ void CAreaSeams<T>::EndTimedMethodCall(HWND dialog)
     m_nMethodRepeats = 0;
     m_nMethodItemId = 0;
     m_nMethodRequester = 0;
+    m_varMethodData.Clear();
 }
 
 template class CAreaSeams<CLumivexCtrl>;

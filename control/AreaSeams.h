@@ -4,17 +4,13 @@
 // operation and flag moves into its area's folder when that area lands; tests replace the operations in
 // a derived class to watch the calls.
 #include "platform/com/Bstr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinTypes.h"
 
 template <class T>
 class CAreaSeams {
 public:
-    // Embedded controls: the device texts, the language, and the end of a timed method for the control
-    // that asked for it.
-    virtual HRESULT CallDeviceTextsOnBrowserControls();
-    virtual HRESULT TranslateBrowserControls();
-    virtual HRESULT SetMethodResultOnBrowserControls();
     // Methods: a METHOD or MENU request runs; the progress message to the DTM.
     bool IsMethodRunning() const { return m_bMethodRunning; }
     void SetMethodRunning(bool running) { m_bMethodRunning = running; }
@@ -53,6 +49,9 @@ public:
     void SetKeepTree(bool keep) { m_bKeepTree = keep; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
+    // The timed method call's calls still to make and its request's data, as a control asked for them.
+    ULONG MethodRepeats() const { return m_nMethodRepeats; }
+    const CComVariant& MethodData() const { return m_varMethodData; }
 
 protected:
     CAreaSeams() = default;
@@ -69,4 +68,5 @@ private:
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;
     ULONG m_nMethodRequester = 0;
+    CComVariant m_varMethodData;
 };

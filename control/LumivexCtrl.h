@@ -21,6 +21,7 @@
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
+//   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
 //   control/translation/Translation     named strings, the help file, the page's texts, a language change
 //   control/translation/MethodStateItem the status-bar item 1024 and its translated states
 //   control/buttons/Buttons             Help, Print, Reconnect, OK, the options, Tab and Delete, release
@@ -39,6 +40,7 @@
 #include "control/LumivexDialog.h"
 #include "control/LumivexDispatch.h"
 #include "control/buttons/Buttons.h"
+#include "control/display/BrowserControlCommands.h"
 #include "control/display/DisplayObjectLists.h"
 #include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
@@ -88,6 +90,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CApply<CLumivexCtrl>,
                      public CButtons<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
+                     public CBrowserControlCommands<CLumivexCtrl>,
                      public CTranslation<CLumivexCtrl>,
                      public CMethodStateItem<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
@@ -183,7 +186,11 @@ public:
     {
         return DisplayPageParameterByIndex(index, value);
     }
-    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override { return DisplayPageParameterByID(id, value); }
+    // A device text also goes to every embedded control, then the value is shown by the page's index.
+    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override
+    {
+        return DisplayParameterWithDeviceTexts(id, value);
+    }
     HRESULT ReadParameterDisplayByIndex(ULONG index, VARIANT* value) override
     {
         return ReadPageParameterDisplayByIndex(index, value);
@@ -248,6 +255,7 @@ private:
     friend class CApply<CLumivexCtrl>;
     friend class CButtons<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
+    friend class CBrowserControlCommands<CLumivexCtrl>;
     friend class CTranslation<CLumivexCtrl>;
     friend class CMethodStateItem<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
@@ -272,6 +280,7 @@ extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CApply<CLumivexCtrl>;
 extern template class CButtons<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
+extern template class CBrowserControlCommands<CLumivexCtrl>;
 extern template class CTranslation<CLumivexCtrl>;
 extern template class CMethodStateItem<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

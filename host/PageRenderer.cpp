@@ -1,8 +1,11 @@
 #include "PageRenderer.h"
+#include "DialogDump.h"
 
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -21,14 +24,17 @@
 #include "peers/frame/FdtFrame.h"
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
+#include "platform/apartment/Apartment.h"
 #include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
 #include "platform/browser/ResourceUrl.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComVariant.h"
+#include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/win/CommonControls.h"
+#include "platform/win/ControlMessages.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowStyles.h"
 
@@ -38,9 +44,11 @@ namespace {
 
 constexpr const wchar_t* kInvokeId = L"{4C554D49-5645-5800-0000-000000000001}";
 constexpr int kBrowserHostId = 3002;
+constexpr int kStatusBarId = 3015;
+constexpr int kHelpButtonId = 9;
 constexpr int kHostWidth = 1024;
 constexpr int kHostHeight = 768;
-constexpr DWORD kQuietMs = 20;
+constexpr DWORD kQuietMs = 40;
 constexpr int kTreeTextRoom = 1024;
 constexpr std::wstring_view kBasePageEnd = L"/209";
 // Marks an output folder as written by lumivex; lists the files it wrote there, one a line.
@@ -55,6 +63,72 @@ std::string Hex(HRESULT hr)
 }
 
 std::string Narrow(std::wstring_view text) { return WideToUtf8(text); }
+
+std::string JsonText(std::wstring_view text)
+{
+    std::string json = "\"";
+    for (char c : WideToUtf8(text)) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+// A list's value or reference as JSON: texts as strings, numbers and booleans as themselves, a missing
+// point as null.
+std::string JsonValue(const VARIANT& value)
+{
+    char number[32];
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return "null";
+    case VT_BOOL: return value.boolVal ? "true" : "false";
+    case VT_UI4: return std::to_string(value.ulVal);
+    case VT_I4: return std::to_string(value.lVal);
+    case VT_R4:
+    case VT_R8: {
+        const double real = value.vt == VT_R4 ? value.fltVal : value.dblVal;
+        const auto written = std::to_chars(number, number + sizeof(number), real);
+        return std::string(number, written.ptr);
+    }
+    case VT_BSTR: return JsonText(value.bstrVal ? value.bstrVal : L"");
+    default: {
+        CComVariant text;
+        return SUCCEEDED(text.ChangeType(VT_BSTR, &value)) ? JsonText(text.bstrVal ? text.bstrVal : L"") : "null";
+    }
+    }
+}
+
+// The lists one page registered in the DTM's display-object store, in the order it registered them.
+std::string DisplayListsJson(const DtmSimulator& dtm, const std::vector<std::wstring>& names)
+{
+    std::string json = "{\n  \"lists\": [";
+    bool first = true;
+    for (const std::wstring& name : names) {
+        const DisplayObjectList* list = dtm.DisplayList(name);
+        if (list == nullptr)
+            continue;
+        json += first ? "\n" : ",\n";
+        first = false;
+        json += "    {\"name\": " + JsonText(list->name) + ", \"parent\": " + JsonValue(list->parent) + ",\n";
+        json += "     \"entries\": {";
+        for (size_t i = 0; i < list->keys.size() && i < list->values.size(); ++i)
+            json += (i == 0 ? "" : ", ") + JsonText(list->keys[i]) + ": " + JsonValue(list->values[i]);
+        json += "},\n     \"references\": [";
+        for (size_t i = 0; i < list->references.size(); ++i)
+            json += (i == 0 ? "" : ", ") + JsonValue(list->references[i]);
+        json += "]}";
+    }
+    return json + "\n  ]\n}\n";
+}
 
 struct WindowSearch {
     const wchar_t* className = nullptr;
@@ -263,20 +337,11 @@ private:
 };
 
 // Runs the queue until nothing has come for a while: the page and what it started are done.
-bool PumpUntilIdle(FdtFrame& frame, DWORD timeoutMs)
+bool PumpUntilIdle(FdtFrame&, DWORD timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int quietRounds = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (frame.PumpMessages() > 0) {
-            quietRounds = 0;
-            continue;
-        }
-        if (++quietRounds >= 3)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
-    }
-    return false;
+    // The control is at rest when its apartment has nothing queued, no worker polling and no timer due
+    // within the quiet time; a timer due later (a cyclic read) is not waited for.
+    return Apartment::Current()->WaitIdle(kQuietMs, timeoutMs) == WAIT_OBJECT_0;
 }
 
 // The parser names its limits by the option that lifts them; say which limit it is instead.
@@ -568,11 +633,17 @@ bool PageRenderer::Run()
         return Fail("Init of the control", hr);
     if (!initialised)
         return Fail("the control refused Init");
+    if (m_options.language) {
+        // As a DTM does when its user picks a language: every control it opened hears of it.
+        if (HRESULT hr = dtm->SetLanguage(*m_options.language); FAILED(hr))
+            return Fail("sending the language " + std::to_string(*m_options.language) + " to the control", hr);
+        m_progress << "language " << *m_options.language << "\n";
+    }
     // The DTM connects the device once the user interface is up, so online pages read the device.
     if (HRESULT hr = dtm->BringOnline(kInvokeId); FAILED(hr))
         return Fail("connecting the device", hr);
 
-    const bool ok = RenderPages(frame, host, modulePath);
+    const bool ok = RenderPages(frame, host, modulePath, *dtm);
     if (ok)
         WarnAboutMenuWalk(dtm->Device().menuDocument);
     VARIANT_BOOL released = VARIANT_FALSE;
@@ -582,7 +653,7 @@ bool PageRenderer::Run()
     return ok;
 }
 
-bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& modulePath)
+bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& modulePath, const DtmSimulator& dtm)
 {
     HWND browserHost = FindDescendant(host, AX_HOST_WINDOW_CLASS, kBrowserHostId);
     if (!browserHost)
@@ -631,6 +702,7 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     int openLists = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const TreeEntry& entry = entries[i];
+        const size_t callsBefore = dtm.Calls().size();
         ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
         if (!PumpUntilIdle(frame, m_options.pageTimeoutMs))
             return Fail("the page of '" + Narrow(entry.text) + "' did not finish within " +
@@ -649,6 +721,22 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         if (!WriteFile(out / name, "<!DOCTYPE html>\n" + pictures.Rewrite(WideToUtf8(html.View())) + "\n"))
             return Fail("'" + (out / name).string() + "' cannot be written");
         Written(name);
+        // What the page's graphs, charts and grids were bound to: the lists it registered.
+        std::vector<std::wstring> registered;
+        for (size_t call = callsBefore; call < dtm.Calls().size(); ++call) {
+            const DtmCall& made = dtm.Calls()[call];
+            if (made.method != "IvqFdtDisplayObjectStore::Register")
+                continue;
+            const std::wstring listName = made.ArgumentText(0);
+            if (std::find(registered.begin(), registered.end(), listName) == registered.end())
+                registered.push_back(listName);
+        }
+        if (!registered.empty()) {
+            const std::string listsName = std::string(name, std::strlen(name) - 5) + ".lists.json";
+            if (!WriteFile(out / listsName, DisplayListsJson(dtm, registered)))
+                return Fail("'" + (out / listsName).string() + "' cannot be written");
+            Written(listsName);
+        }
         ++m_pagesWritten;
         m_progress << "[" << (i + 1) << "/" << entries.size() << "] " << Narrow(entry.text) << "\n";
 
@@ -664,10 +752,24 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     }
     while (openLists-- > 0)
         index += "</ul>\n";
-    index += "<p><a href=\"tree.txt\">The tree as text</a></p>\n</body>\n</html>\n";
+    index += "<p><a href=\"tree.txt\">The tree as text</a></p>\n";
+    index += "<p><a href=\"dialog.txt\">The dialog's buttons and status bar as text</a></p>\n</body>\n</html>\n";
     if (!WriteFile(out / "index.html", index))
         return Fail("'" + (out / "index.html").string() + "' cannot be written");
     Written("index.html");
+
+    // Help, pressed as a user would: the help viewer records what it was asked to open.
+    HWND statusBarHost = FindDescendant(host, AX_HOST_WINDOW_CLASS, kStatusBarId);
+    HWND dialog = statusBarHost ? ::GetParent(statusBarHost) : nullptr;
+    ClearHtmlHelpRequests();
+    if (HWND help = dialog ? ::GetDlgItem(dialog, kHelpButtonId) : nullptr; help && ::IsWindowVisible(help) &&
+                                                                             ::IsWindowEnabled(help)) {
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kHelpButtonId, BN_CLICKED), reinterpret_cast<LPARAM>(help));
+        PumpUntilIdle(frame, m_options.pageTimeoutMs);
+    }
+    if (!WriteFile(out / "dialog.txt", DumpDialog(dialog)))
+        return Fail("'" + (out / "dialog.txt").string() + "' cannot be written");
+    Written("dialog.txt");
     return true;
 }
 

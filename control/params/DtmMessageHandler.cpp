@@ -26,13 +26,10 @@ HRESULT CDtmMessageHandler<T>::HandleDtmMessage(ULONG id, VARIANT data)
 {
     switch (id) {
     case VQFDT_MSG_LANGUAGE: {
-        // The chain translates the tree, the dialog and the status bar; the status item's texts and the
-        // page's embedded controls follow.
+        // The chain translates the tree, the dialog and the status bar and keeps the new language; the
+        // status item's texts and the page's embedded controls follow in it.
         const HRESULT hr = Control().T::Tree::ActiveXMessage(id, data);
         Control().TranslateAdditionalStatusbarItems();
-        CComVariant language;
-        if (SUCCEEDED(ChangeFdtVariantType(&language, &data, VT_UI4)) && language.vt == VT_UI4)
-            m_ulLanguage = language.ulVal;
         Control().TranslateBrowserControls();
         return hr;
     }
@@ -141,7 +138,7 @@ HRESULT CDtmMessageHandler<T>::OnRunFinished(ULONG id, const VARIANT& data)
     if (upper >= second && SUCCEEDED(SafeArrayGetElement(data.parray, &second, &item)) &&
         SUCCEEDED(ChangeFdtVariantType(&itemId, &item, VT_UI4)) && itemId.vt == VT_UI4 &&
         itemId.ulVal == Control().MethodItemId())
-        Control().SetMethodResultOnBrowserControls();
+        Control().CallFunctionOnBrowserControls(&CBrowserControlCommands<T>::SetMethodResultOnControl);
     Control().SetCyclicStartDone(false);
     Control().HandDelayedActionToWorker(kDelayedCyclicStart);
     return S_OK;

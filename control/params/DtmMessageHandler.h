@@ -33,8 +33,6 @@ public:
     void UpdateVariableValueInDocument(const VARIANT& id, const VARIANT& value);
     // Drops the id's cached change; the dirty state goes with the last one.
     void RemoveParamFromCacheAndCheckDirtyFlag(ULONG id);
-    // The language of the last 0x2700, as the embedded controls are given it.
-    ULONG LanguageValue() const { return m_ulLanguage; }
 
     // The DTM operation state last reported (bits 0 to 2); a device read sets 4 until it ends.
     ULONG OperationState() const { return m_nOperationState; }
@@ -56,7 +54,6 @@ private:
     std::unordered_map<LONG, std::vector<CComPtr<IXMLDOMElement>>> m_variableHolders;
     // The parameter whose outside change is being taken in; a report for it meanwhile is ignored.
     ULONG m_nAcceptingId = static_cast<ULONG>(-1);
-    ULONG m_ulLanguage = 0;
     // The text of the last 0x270D, kept for the DTM.
     CComBSTR m_bstrStoredText;
 };

@@ -1,5 +1,5 @@
 // Apply: the cached edits written to the data set or the device inside the DTM's brackets.
-#include "ParamsFixture.h"
+#include "ApplyFixture.h"
 
 #include "FDT_Toolkit/interfaces/IvqFdtActiveXInfo.h"
 #include "FDT_Toolkit/values/VAPacker.h"
@@ -16,7 +16,7 @@ const std::wstring kWriteRequest = L"Message " + std::to_wstring(LUMIVEX_DTMMSG_
 
 constexpr ULONG kEdited = VQFDT_PS_EDITABLE | VQFDT_PS_CHANGED;
 
-size_t CyclicListSize(ParamsControl& control)
+size_t CyclicListSize(ApplyControl& control)
 {
     CComVariant answer;
     EXPECT_EQ(S_OK, static_cast<IvqFdtActiveXInfo&>(control).GetActiveXInformation(
@@ -26,7 +26,7 @@ size_t CyclicListSize(ParamsControl& control)
     return records.size();
 }
 
-class ApplyTest : public ParamsTest {};
+class ApplyTest : public ApplyFixture {};
 
 TEST_F(ApplyTest, NothingCachedIsDoneAtOnce)
 {

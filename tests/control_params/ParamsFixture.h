@@ -1,17 +1,22 @@
 #pragma once
-// The control with the sample pressure transmitter in the DTM simulator, registered under an invoke id as
-// Init leaves it, without a window: the seams of the areas it calls record what they are asked.
+// The control with the seams of the areas still to come recording their calls, the DTM simulator with a
+// device made in the test, and the browser stand-in on the module's base page.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "control/LumivexCtrl.h"
 #include "peers/dtm/DtmSimulator.h"
-#include "peers/dtm/SimVariant.h"
 #include "platform/apartment/Apartment.h"
+#include "platform/browser/BrowserStandIn.h"
+#include "platform/com/ComCreate.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComVariant.h"
+#include "resources/LumivexResources.h"
 
 inline std::string ParamsSourcePath(const std::string& relative)
 {
@@ -23,136 +28,208 @@ class ParamsControl : public CLumivexCtrl {
 public:
     static CComPtr<ParamsControl> Make() { return CComPtr<ParamsControl>(new ParamsControl()); }
 
-    HRESULT StopDynamicUpdate() override { return Record(L"StopDynamicUpdate"); }
-    HRESULT ExecuteAction(ULONG id, ULONG action) override
+    HRESULT PerformAction(ULONG itemId, ULONG action, bool) override
     {
-        Record(L"ExecuteAction " + std::to_wstring(id) + L" " + std::to_wstring(action));
+        actions.emplace_back(itemId, action);
+        if (onAction)
+            onAction(itemId, action);
         return actionAnswer;
     }
     HRESULT HandDelayedActionToWorker(ULONG action) override
     {
-        return Record(L"Delayed " + std::to_wstring(action));
-    }
-    HRESULT PostDelayedDtmNotification() override { return Record(L"ValuesShown"); }
-    HRESULT SelectInvalidParam() override { return invalidAnswer; }
-    HRESULT UpdateTreeStatus() override { return Record(L"UpdateTreeStatus"); }
-    HRESULT SetNewDocument(BSTR) override { return Record(L"SetNewDocument"); }
-    HRESULT SendProgressEvent(BSTR, SHORT value, bool) override
-    {
-        return Record(L"Progress " + std::to_wstring(value));
-    }
-    HRESULT SetMethodResultOnBrowserControls() override { return Record(L"SetMethodResult"); }
-
-    void Connect(IUnknown* dtm, const wchar_t* invokeId)
-    {
-        m_spDtmObject = dtm;
-        m_bstrInvokeId = invokeId;
-    }
-    void SetApplication(LONG id) { m_lApplicationId = id; }
-    void SetDirtyFlag(bool dirty) { m_bDirty = dirty ? 1 : 0; }
-    bool DataSetChanged() const { return m_bDataSetChanged != 0; }
-    bool DeviceChanged() const { return m_bDeviceChanged != 0; }
-    // Calls recorded since the last look, in order.
-    std::vector<std::wstring> TakeCalls() { return std::exchange(calls, {}); }
-
-    std::vector<std::wstring> calls;
-    HRESULT actionAnswer = S_OK;
-    HRESULT invalidAnswer = S_OK;
-
-private:
-    HRESULT Record(std::wstring call)
-    {
-        calls.push_back(std::move(call));
+        delayedActions.push_back(action);
         return S_OK;
     }
+    HRESULT PostDelayedDtmNotification() override
+    {
+        ++valuesShownPosts;
+        return S_OK;
+    }
+
+    using CLumivexCtrl::PerformAction;
+    void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
+    void SetRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
+    void SetDisplaysEnabledForTest(bool enabled) { m_bDisplaysEnabled = enabled ? 1 : 0; }
+    void SetDialogTypeForTest(LONG type) { m_lDialogType = type; }
+    SParamEntry& Entry(ULONG index) { return GetParamMap()[index]; }
+
+    std::vector<std::pair<ULONG, ULONG>> actions;
+    std::function<void(ULONG, ULONG)> onAction;
+    HRESULT actionAnswer = S_OK;
+    std::vector<ULONG> delayedActions;
+    int valuesShownPosts = 0;
 };
+
+// A parameter of the test device: id, value type, data-set value, device value, handling.
+inline SimParameter Parameter(ULONG id, VARTYPE type, CComVariant dataSet, CComVariant device = CComVariant(),
+                              ULONG handling = 0x201)
+{
+    SimParameter parameter;
+    parameter.id = id;
+    parameter.name = L"p" + std::to_wstring(id);
+    parameter.type = type;
+    parameter.dataSetValue = dataSet;
+    parameter.deviceValue = device.vt == VT_EMPTY ? dataSet : device;
+    parameter.onlineValue = parameter.dataSetValue;
+    parameter.handling = handling;
+    return parameter;
+}
 
 class ParamsTest : public ::testing::Test {
 protected:
+    static constexpr const wchar_t* kModulePath = L"/opt/lumivex/params-test.so";
     static constexpr const wchar_t* kInvokeId = L"ui-params";
-    // The pages by name: the intake renumbers the offline branch's menus.
-    static constexpr const wchar_t* kOfflinePage = L"setup";
-    static constexpr const wchar_t* kOnlinePage = L"process";
 
     void SetUp() override
     {
-        simulator.Attach(MakeComObject<DtmSimulator>().Detach());
-        ASSERT_EQ(S_OK, simulator->LoadDeviceFile(ParamsSourcePath("examples/pressure-transmitter/device.xml")))
-            << simulator->LoadError();
-        control = ParamsControl::Make();
-        ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(ParamsSourcePath("peers/frame/schemas").c_str())));
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        control->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(simulator.p), &ok);
-        control->Connect(static_cast<IvqFdtDataSet*>(simulator.p), kInvokeId);
-        ASSERT_EQ(S_OK, static_cast<IvqFdtActiveXRegistration*>(simulator.p)
-                            ->Register(CComBSTR(kInvokeId), static_cast<IvqFdtActiveX2*>(control.p)));
-        ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(simulator->Device().menuDocument.c_str())));
-        ShowPage(VQFDT_DLG_OFFLINE, kOfflinePage);
+        RegisterBrowserModule(kModulePath, LumivexResourceModule());
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(S_OK, CreateWebBrowser((std::wstring(L"res://") + kModulePath + L"/209").c_str(), &made));
+        browser = CComQIPtr<IWebBrowser2>(made);
+        Pump();
     }
     void TearDown() override
     {
-        Pump();
-        static_cast<IvqFdtActiveXRegistration*>(simulator.p)->Register(CComBSTR(kInvokeId), nullptr);
-        control.Release();
-        simulator.Release();
+        Disconnect();
+        browser.Release();
+        RevokeBrowserModule(kModulePath);
     }
 
-    LONG PageId(const wchar_t* name)
-    {
-        CComPtr<IXMLDOMNode> id;
-        const std::wstring query = std::wstring(L"//MENU[@name='") + name + L"']/@ID";
-        control->MenuDocument()->selectSingleNode(CComBSTR(query.c_str()), &id);
-        CComBSTR text;
-        if (id)
-            id->get_text(&text);
-        return text.IsEmpty() ? -1 : std::stol(text.Str());
-    }
-    void ShowPage(LONG dialogType, const wchar_t* page)
-    {
-        control->SetDialogType(dialogType);
-        control->SetShownGroupId(PageId(page));
-        control->TakeCalls();
-        simulator->ClearCalls();
-    }
-    void Cache(ULONG id, const CComVariant& value, ULONG flags, ULONG stamp = LUMIVEX_CACHE_STAMP_CHECK)
-    {
-        ASSERT_EQ(S_OK, control->ChangeCache().SetParamToCache(control->GetDialogType(), id, value, flags, stamp));
-    }
-    bool IsCached(ULONG id)
-    {
-        CComVariant value;
-        return SUCCEEDED(control->ChangeCache().GetParamFromCache(control->GetDialogType(), id, &value, nullptr));
-    }
     static void Pump()
     {
         while (Apartment::Current()->PumpPending() > 0) {
         }
     }
-    HRESULT Send(ULONG id, const VARIANT& data)
+
+    // The DTM lets go of the control it registered, which holds the DTM.
+    void Disconnect()
     {
-        return static_cast<IvqFdtActiveX2*>(control.p)->ActiveXMessage(id, data);
+        if (simulator)
+            simulator->Unregister(CComBSTR(kInvokeId));
+        control.Release();
+        simulator.Release();
     }
 
-    // What the control told the DTM: messages with their data, data-set writes and local values.
-    std::vector<std::wstring> DtmTrace()
+    // The control on a device, with the menu document held and the browser attached; dialog type given.
+    void Connect(DeviceModel device, LONG dialogType)
     {
-        std::vector<std::wstring> trace;
-        for (const DtmCall& call : simulator->Calls()) {
-            if (call.method == "IvqFdtDtmMessage::Message") {
-                const ULONG id = dtmsim::ToULong(call.arguments[0]).value_or(0);
-                std::wstring line = L"Message " + std::to_wstring(id);
-                if (call.arguments[1].vt == VT_BOOL)
-                    line += call.arguments[1].boolVal ? L" on" : L" off";
-                trace.push_back(line);
-            } else if (call.method == "IvqFdtDataSet::SetValue" || call.method == "IvqFdtEddServices::SetLocalValue") {
-                const size_t idArgument = call.method == "IvqFdtDataSet::SetValue" ? 0 : 1;
-                trace.push_back((call.method == "IvqFdtDataSet::SetValue" ? L"SetValue " : L"SetLocalValue ") +
-                                dtmsim::ValueText(call.arguments[idArgument]));
-            }
+        Disconnect();
+        control = ParamsControl::Make();
+        ASSERT_EQ(S_OK, control->InitializeSchemaCache(CComBSTR(ParamsSourcePath("peers/frame/schemas").c_str())));
+        simulator.Attach(MakeComObject<DtmSimulator>().Detach());
+        ASSERT_EQ(S_OK, simulator->LoadDevice(std::move(device)));
+        simulator->SetDeviceDelay(0);
+        control->SetInvokeId(kInvokeId);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        // Start-up without the dialog's windows stops after the DTM is kept; that is all these tests need.
+        control->ActiveX_Initialize(static_cast<IvqFdtDataSet*>(simulator.p), &ok);
+        ASSERT_TRUE(control->GetDataSet());
+        ASSERT_EQ(S_OK, simulator->Register(CComBSTR(kInvokeId), static_cast<IvqFdtActiveX2*>(control.p)));
+        control->SetDialogTypeForTest(dialogType);
+        control->UseWebBrowser(browser);
+        if (!simulator->Device().menuDocument.empty()) {
+            ASSERT_EQ(S_OK, control->SetDisplay(CComBSTR(simulator->Device().menuDocument.c_str())));
         }
-        return trace;
     }
 
-    CComPtr<DtmSimulator> simulator;
+    // Shows the menu with that id as the pipeline does and lets the DTM's answers arrive.
+    HRESULT Show(ULONG menuId)
+    {
+        CComPtr<IXMLDOMNode> root;
+        control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU"), &root);
+        control->SetRoot(root);
+        control->SetShowingPage(true);
+        const HRESULT hr = control->DisplayNewGroup(menuId);
+        Pump();
+        return hr;
+    }
+
+    CComPtr<IHTMLElement> Element(const wchar_t* id)
+    {
+        CComPtr<IDispatch> dispatch;
+        browser->get_Document(&dispatch);
+        CComQIPtr<IHTMLDocument3> document(dispatch);
+        CComPtr<IHTMLElement> element;
+        if (document)
+            document->getElementById(CComBSTR(id), &element);
+        return element;
+    }
+
+    // The page element with that NAME (the variable's name).
+    CComPtr<IHTMLElement> Named(const wchar_t* name)
+    {
+        CComPtr<IDispatch> dispatch;
+        browser->get_Document(&dispatch);
+        CComQIPtr<IHTMLDocument2> document(dispatch);
+        CComPtr<IHTMLElementCollection> all;
+        if (!document || FAILED(document->get_all(&all)) || !all)
+            return nullptr;
+        CComPtr<IDispatch> item;
+        all->item(CComVariant(name), CComVariant(0), &item);
+        return CComQIPtr<IHTMLElement>(item);
+    }
+
+    // The Parameter Map index of a parameter id, or -1.
+    LONG IndexOf(ULONG id) { return control->FindParamIndex(id); }
+
+    std::wstring InnerText(IHTMLElement* element)
+    {
+        CComBSTR text;
+        if (element == nullptr || FAILED(element->get_innerText(&text)))
+            return L"<none>";
+        return text.Str();
+    }
+
+    static std::wstring Attribute(IHTMLElement* element, const wchar_t* name)
+    {
+        CComVariant value;
+        if (element == nullptr || FAILED(element->getAttribute(CComBSTR(name), 0, &value)))
+            return L"<none>";
+        if (value.vt == VT_BOOL)
+            return value.boolVal ? L"true" : L"false";
+        if (value.vt != VT_BSTR)
+            return L"<not text>";
+        return std::wstring(value.bstrVal, SysStringLen(value.bstrVal));
+    }
+
+    // The ids of the device transfer requests the control sent, one list per request, with the read flag.
+    std::vector<std::pair<std::vector<ULONG>, bool>> TransferRequests()
+    {
+        std::vector<std::pair<std::vector<ULONG>, bool>> requests;
+        for (const auto& call : simulator->Calls()) {
+            if (call.method != "IvqFdtDtmMessage::Message" || call.arguments.size() < 2)
+                continue;
+            CComVariant id;
+            if (FAILED(VariantChangeType(&id, &call.arguments[0], 0, VT_UI4)) ||
+                id.ulVal != LUMIVEX_DTMMSG_DEVICE_TRANSFER)
+                continue;
+            requests.push_back(ReadRequest(call.arguments[1]));
+        }
+        return requests;
+    }
+
+    static std::pair<std::vector<ULONG>, bool> ReadRequest(const VARIANT& request)
+    {
+        std::pair<std::vector<ULONG>, bool> read;
+        EXPECT_EQ(VT_ARRAY | VT_VARIANT, request.vt);
+        if (request.vt != (VT_ARRAY | VT_VARIANT))
+            return read;
+        CComVariant parts[3];
+        for (LONG i = 0; i < 3; ++i)
+            EXPECT_EQ(S_OK, SafeArrayGetElement(request.parray, &i, &parts[i]));
+        EXPECT_EQ(VT_ARRAY | VT_UI4, parts[1].vt);
+        LONG upper = -1;
+        SafeArrayGetUBound(parts[1].parray, 1, &upper);
+        for (LONG i = 0; i <= upper; ++i) {
+            ULONG id = 0;
+            SafeArrayGetElement(parts[1].parray, &i, &id);
+            read.first.push_back(id);
+        }
+        read.second = parts[2].vt == VT_BOOL && parts[2].boolVal == VARIANT_TRUE;
+        return read;
+    }
+
+    CComPtr<IWebBrowser2> browser;
     CComPtr<ParamsControl> control;
+    CComPtr<DtmSimulator> simulator;
 };

@@ -75,6 +75,8 @@ TEST_F(HostTest, HelpListsTheCommands)
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.output.find("lumivex render DEVICE [--function ID] [--out DIR]"));
     EXPECT_NE(std::string::npos, help.output.find("default: the device's first function"));
+    EXPECT_NE(std::string::npos, help.output.find("--language LCID"));
+    EXPECT_NE(std::string::npos, help.output.find("dialog.txt"));
 }
 
 TEST_F(HostTest, BadCommandLinesSayWhatIsWrong)
@@ -91,6 +93,11 @@ TEST_F(HostTest, BadCommandLinesSayWhatIsWrong)
         {"render a --function", "--function needs a value"},
         {"render a --function one", "--function takes a function id"},
         {"render a --colour red", "unknown option '--colour'"},
+        {"render a --language", "--language needs a value"},
+        {"render a --language deutsch", "--language takes a language id"},
+        {"render a --language 0", "--language takes a language id"},
+        {"render a --language 70000", "--language takes a language id"},
+        {"render a --language 0x", "--language takes a language id"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Lumivex(c.arguments);
@@ -305,6 +312,123 @@ TEST_F(HostTest, AMenuIdThatIsNoNumberIsNamedWithWhatTheTreeLacks)
         << run.output;
     EXPECT_NE(std::string::npos, run.output.find("the tree lacks 3 menus")) << run.output;
     EXPECT_EQ(std::string::npos, ReadAll(out / "o" / "tree.txt").find("Fourth"));
+}
+
+// The DTM's language after Init: German buttons with their tooltips, status texts and runtime-error headings
+// from the device's German document; the tree keeps the labels of the menu document.
+TEST_F(HostTest, ALanguageGivesTheDialogAndThePagesItsTexts)
+{
+    const ProgramRun english = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " +
+                                       Quoted((out / "en").string()));
+    ASSERT_EQ(0, english.exitCode) << english.output;
+    const std::string englishDialog = ReadAll(out / "en" / "dialog.txt");
+    // The flow meter's menu names options: they take the place of OK, Cancel, Apply and Help.
+    EXPECT_NE(std::string::npos, englishDialog.find("2     Cancel         \"Cancel\" hidden")) << englishDialog;
+    EXPECT_NE(std::string::npos, englishDialog.find("4004  Option 4       \"Reset totalizer\" shown")) << englishDialog;
+    EXPECT_NE(std::string::npos, englishDialog.find("state 0: \"\" tooltip \"No Method running\"")) << englishDialog;
+
+    for (const char* language : {"1031", "0x407"}) {
+        SCOPED_TRACE(language);
+        const fs::path german = out / (std::string("de-") + language);
+        const ProgramRun run = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --language " +
+                                       language + " --out " + Quoted(german.string()));
+        ASSERT_EQ(0, run.exitCode) << run.output;
+        const std::string dialog = ReadAll(german / "dialog.txt");
+        EXPECT_NE(std::string::npos,
+                  dialog.find("2     Cancel         \"Abbrechen\" hidden tooltip \"Schließen, ohne Änderungen zu übernehmen\""))
+            << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("9     Help           \"Hilfe\"")) << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("item 1024: \"\" tooltip \"Keine Methode aktiv\"")) << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("state 20000: \"Methode läuft\"")) << dialog;
+        bool heading = false;
+        for (const auto& file : fs::directory_iterator(german)) {
+            const std::string name = file.path().filename().string();
+            if (name.rfind("page-", 0) == 0)
+                heading = heading || ReadAll(file.path()).find(
+                                         ">Laufzeitfehler: Menü kann nicht angezeigt werden</h3>") != std::string::npos;
+        }
+        EXPECT_TRUE(heading);
+        EXPECT_EQ(ReadAll(out / "en" / "tree.txt"), ReadAll(german / "tree.txt"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every sample device offline and online: the pages carry the data set's values offline and the device's
+// values online (where they differ from the data set's), selected options and checked bit boxes.
+// Beside a page whose graphs, charts or grids were described to the DTM lies what they were bound to; pages
+// without such controls get no such file.
+TEST_F(HostTest, PagesWithDisplayObjectsHaveTheirListsBeside)
+{
+    const ProgramRun run = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " + Quoted(out.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    std::vector<std::string> lists;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 11 && name.substr(name.size() - 11) == ".lists.json") {
+            EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 11) + ".html"))) << name;
+            lists.push_back(ReadAll(entry.path()));
+        }
+    }
+    ASSERT_EQ(lists.size(), 2u);
+    std::string all;
+    for (const std::string& text : lists)
+        all += text;
+    for (const char* fragment : {
+             "{\"name\": \"flow_trend\", \"parent\": null,",
+             "{\"name\": \"volume_source\", \"parent\": \"flow_trend\",",
+             "\"chart_type\": \"STRIP\"",
+             "\"emphasis\": true",
+             "{\"name\": \"profile_graph\", \"parent\": null,",
+             "\"XAxis_min\": -50",
+             "{\"name\": \"YT_Y_profile_yt\", \"parent\": \"profile_yt\",",
+             "\"references\": [1120, 1121, 1122]",
+             "\"references\": [\"reference_xy\\\\valuesXY\\\\0\"",
+             "{\"name\": \"1_Correction\", \"parent\": \"calibration_grid\",",
+         })
+        EXPECT_NE(std::string::npos, all.find(fragment)) << fragment;
+}
+
+TEST_F(HostTest, RenderedPagesShowTheDataSetOfflineAndTheDeviceOnline)
+{
+    const struct {
+        const char* device;
+        int function;
+        std::vector<std::string> shown;
+        const char* checkedBox;  // the NAME of a bit check box shown checked, or null
+    } cases[] = {
+        {"valve-positioner", 2, {"name=\"upper_limit\"", "value=\"95\"", "<option value=\"0\" selected>"}, nullptr},
+        {"valve-positioner", 1, {"value=\"54.8\"", "<option value=\"1\" selected>Falling"}, nullptr},
+        {"flow-meter", 3, {"value=\"0.8\"", "<option value=\"1\" selected>l/min"}, nullptr},
+        {"flow-meter", 2, {"value=\"12.75\"", "value=\"3460\""}, "alarm_enable"},
+        {"pressure-transmitter", 2, {"value=\"PT-100-01\"", "value=\"0.5\"", "<option value=\"0\" selected>bar"},
+         nullptr},
+        {"pressure-transmitter", 1, {"value=\"1.75\""}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.device) + " function " + std::to_string(c.function);
+        fs::remove_all(out);
+        const ProgramRun run = Lumivex("render " + Quoted(Source(std::string("examples/") + c.device)) + " --function " +
+                                       std::to_string(c.function) + " --out " + Quoted(out.string()));
+        ASSERT_EQ(0, run.exitCode) << label << "\n" << run.output;
+        std::string pages;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (entry.path().filename().string().rfind("page-", 0) == 0)
+                pages += ReadAll(entry.path());
+        }
+        for (const std::string& fragment : c.shown)
+            EXPECT_NE(std::string::npos, pages.find(fragment)) << label << ": " << fragment;
+        if (c.checkedBox != nullptr) {
+            const size_t name = pages.find(std::string("name=\"") + c.checkedBox + "\"");
+            ASSERT_NE(std::string::npos, name) << label;
+            const size_t start = pages.rfind("<input", name);
+            const std::string tag = pages.substr(start, pages.find('>', name) - start);
+            EXPECT_NE(std::string::npos, tag.find("type=\"checkbox\"")) << tag;
+            EXPECT_NE(std::string::npos, tag.find(" checked")) << tag;
+        }
+    }
 }
 
 }  // namespace
