@@ -6,9 +6,18 @@
 #include "platform/win/WinUser.h"
 
 template <class T>
-HRESULT CAreaSeams<T>::CacheChangedValues()
+HRESULT CAreaSeams<T>::ValidateParameterValue(ULONG id, VARIANT value, ULONG* status)
 {
-    // The apply area takes the DTM's list of changed values into the change cache.
+    // The validation area adds the page's own checks; until then the DTM's judgement of the value.
+    RETURN_HR_IF(E_POINTER, status == nullptr);
+    *status = VQFDT_PS_EDITABLE;
+    CComPtr<IvqFdtEddServices> services;
+    if (FAILED(Control().GetEddServices(&services)) || !services)
+        return S_OK;
+    CComBSTR invokeId(Control().m_bstrInvokeId);
+    ULONG judged = 0;
+    if (SUCCEEDED(services->ValidateValue(invokeId, CComVariant(id), value, &judged)))
+        *status |= judged;
     return S_OK;
 }
 
@@ -30,13 +39,6 @@ template <class T>
 HRESULT CAreaSeams<T>::SetOnlineParameterStatus()
 {
     // The online-state area enables the parameters that the connected device offers.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::DisplayOptions()
-{
-    // The buttons-and-options area shows the root menu's option buttons.
     return S_OK;
 }
 

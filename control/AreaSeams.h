@@ -11,23 +11,20 @@
 template <class T>
 class CAreaSeams {
 public:
-    // Apply: offline, the changes the DTM keeps are taken into the change cache.
-    virtual HRESULT CacheChangedValues();
+    // The item of the timed method call a display control asked for.
+    ULONG MethodItemId() const { return m_nMethodItemId; }
+    // Validation: the status word of a value for a parameter, as the DTM judges it.
+    virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
     // Tree status, online state.
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();
-    // Buttons and options.
-    virtual HRESULT DisplayOptions();
     // The next document shows the page again although its text did not change, and a document that
     // arrives does not touch the tree (DTM message handler).
     bool ForcesRedisplay() const { return m_bForceRedisplay; }
     void SetForceRedisplay(bool force) { m_bForceRedisplay = force; }
     bool KeepsTree() const { return m_bKeepTree; }
     void SetKeepTree(bool keep) { m_bKeepTree = keep; }
-    // The control is being released (buttons and release).
-    bool IsReleasing() const { return m_bReleasing; }
-    void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
     // The timed method call's calls still to make and its request's data, as a control asked for them.
@@ -43,7 +40,6 @@ private:
 
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
-    bool m_bReleasing = false;
     UINT_PTR m_nMethodTimer = 0;
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;

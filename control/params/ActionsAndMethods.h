@@ -26,7 +26,7 @@ public:
     // still runs (0 while an operation state or a method is left), or the dialog is idle again.
     virtual HRESULT SetStatusbarFlag(ULONG item, LONG value);
     // DTM message 18 with the packed progress record.
-    HRESULT SendProgressEvent(BSTR text, SHORT value, bool flag);
+    virtual HRESULT SendProgressEvent(BSTR text, SHORT value, bool flag);
 
     // A METHOD or MENU request runs; the DTM's end message clears it.
     bool IsMethodRunning() const { return m_bMethodRunning; }

@@ -32,7 +32,7 @@ public:
     HRESULT StartActXWorker(CActXWorker* work);
     // Lets every worker end and waits, pumping the control's messages, until none is left: each
     // worker's next call is refused. The release runs it before it lets go of the DTM.
-    HRESULT EndActXWorkers();
+    virtual HRESULT EndActXWorkers();
 
     // Workers (and their stand-ins on the control's thread) that have not ended.
     LONG LiveWorkerCount() const { return m_liveWorkers->load(); }
