@@ -388,13 +388,21 @@ void CTreeStatus<T>::InitializeStatusForSubTree(HWND tree, HTREEITEM first)
 }
 
 template <class T>
-unsigned CTreeStatus<T>::InitializeStatus()
+HRESULT CTreeStatus<T>::InitializeStatus()
 {
     HWND tree = Control().TreeWindow();
     if (tree == nullptr)
-        return 1;
+        return S_OK;
     InitializeStatusForSubTree(tree, Next(tree, nullptr, TVGN_ROOT));
-    return UpdateTreeStatus(tree);
+    UpdateTreeStatus(tree);
+    return S_OK;
+}
+
+template <class T>
+HRESULT CTreeStatus<T>::UpdateTreeStatus()
+{
+    UpdateTreeStatus(Control().TreeWindow());
+    return S_OK;
 }
 
 template <class T>

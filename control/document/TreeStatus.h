@@ -21,13 +21,16 @@ class CTreeStatus {
 public:
     // The highest state of the tree, its pictures renewed; 1 without a tree window.
     virtual unsigned UpdateTreeStatus(HWND tree);
+    // The same for the control's tree window, for callers that only want the marks renewed.
+    virtual HRESULT UpdateTreeStatus();
     // The same after one parameter's cached status changed: only the items whose menus hold it and their
     // ancestors are computed again, once the whole tree was computed with the held document.
     unsigned UpdateTreeStatusForParameter(HWND tree, ULONG id);
     // The highest state among the item, its following siblings and everything below them.
     unsigned UpdateSubTreeStatus(HWND tree, HTREEITEM first);
-    // Caches the DTM's invalid variables of every menu, then marks the tree.
-    virtual unsigned InitializeStatus();
+    // Caches the DTM's invalid variables of every menu, then marks the tree (the highest state is what
+    // UpdateTreeStatus answers next).
+    virtual HRESULT InitializeStatus();
     void InitializeStatusForSubTree(HWND tree, HTREEITEM first);
     // S_OK: no invalid value; E_FAIL: one was found (focused, its menu selected, or the DTM told).
     HRESULT SelectInvalidPageParam();

@@ -135,13 +135,14 @@ HRESULT CValidation<T>::SetPageParameterStatusByIndex(long index, ULONG status)
 {
     if (index < kReservedEntries)
         return Control().T::Toolkit::SetParameterStatusByIndex(static_cast<ULONG>(index), status);
-    RETURN_HR_IF(E_UNEXPECTED, Control().WebBrowser() == nullptr);
     RETURN_HR_IF(E_INVALIDARG, Control().GetParamMap() == nullptr || index < 0 ||
                                    static_cast<ULONG>(index) >= Control().GetParamCount());
     SParamEntry& entry = Control().GetParamMap()[index];
+    // The word is kept even without a browser; only its way to the page needs one.
     entry.ulStatus = entry.MaskedStatus(status);
     if (entry.nControlId == 0)
         return S_OK;
+    RETURN_HR_IF(E_UNEXPECTED, Control().WebBrowser() == nullptr);
     const ULONG word = entry.ulStatus;
     const ULONG id = entry.ulParamId;
     CComPtr<IHTMLElement> element;

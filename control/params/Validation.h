@@ -3,6 +3,7 @@
 // the DTM keeps, cached and marked in the tree; a status word carried to the page element that shows
 // the parameter (visibility, disabled state, status picture) or to the embedded display control.
 #include "platform/browser/MsHtml.h"
+#include "platform/com/ComVariant.h"
 #include "platform/com/Variant.h"
 #include "platform/win/WinTypes.h"
 
@@ -14,6 +15,11 @@ public:
     // The DTM's verdict on one value: its EDD services on the IDtm given to Init, else the value check of
     // the DTM object; a DTM that can judge neither leaves the value invalid (4).
     virtual HRESULT ValidateParameterValue(VARIANT id, VARIANT value, ULONG* status);
+    // The same for an id as a number.
+    HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status)
+    {
+        return ValidateParameterValue(CComVariant(id), value, status);
+    }
     // The control's status word of an entry, carried to the page (the toolkit's for entries 0 to 5).
     HRESULT SetPageParameterStatusByIndex(long index, ULONG status);
     // Editing is allowed: offline, or online with the device connected.

@@ -212,8 +212,9 @@ TEST_F(TreeStatusTest, StartUpCachesTheDtmsInvalidValuesUnderTheirValueObjects)
             parameter.status = VQFDT_PS_READABLE | VQFDT_PS_EDITABLE | VQFDT_PS_INVALID;
     }
     ConnectTree(VQFDT_DLG_OFFLINE, std::move(device));
-    EXPECT_EQ(2u, control->InitializeStatus());
+    EXPECT_EQ(S_OK, control->InitializeStatus());
     EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), Pictures());
+    EXPECT_EQ(2u, control->UpdateTreeStatus(Tree()));
     ULONG flags = 0;
     CComVariant value;
     // Variable 4 is its value object's parameter, the one its pages and the Parameter Map know.

@@ -294,12 +294,16 @@ TEST_F(ValidationTest, MultiLineTextNeverGetsDisabled)
     EXPECT_EQ(L"true", Attribute(Named(L"code"), L"disabled"));
 }
 
-TEST_F(ValidationTest, WithoutBrowserTheStatusIsRefused)
+TEST_F(ValidationTest, WithoutBrowserTheStatusIsKeptButNotShown)
 {
     ShowOfflinePage();
     const ULONG index = static_cast<ULONG>(IndexOf(kLevel));
     control->UseWebBrowser(nullptr);
     EXPECT_EQ(E_UNEXPECTED, control->SetParameterStatusByIndex(index, VQFDT_PS_READABLE));
+    // The word itself is not lost.
+    EXPECT_EQ(VQFDT_PS_READABLE, control->Entry(index).ulStatus);
+    control->Entry(index).nControlId = 0;
+    EXPECT_EQ(S_OK, control->SetParameterStatusByIndex(index, VQFDT_PS_READABLE | VQFDT_PS_CHANGED));
     // The identification entries stay with the toolkit.
     EXPECT_EQ(S_OK, control->SetParameterStatusByIndex(0, VQFDT_PS_READABLE));
 }
