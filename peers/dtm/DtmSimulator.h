@@ -71,6 +71,7 @@ public:
     HRESULT LoadDevice(DeviceModel model);
     const std::string& LoadError() const { return m_loadError; }
     DeviceModel& Device() { return m_device; }
+    const DeviceModel& Device() const { return m_device; }
 
     // The conversation.
     const std::vector<DtmCall>& Calls() const { return m_calls; }
