@@ -446,6 +446,19 @@ std::map<std::string, std::string> WrittenPages(const fs::path& folder)
     return pages;
 }
 
+// The element that starts at a "<div" of the page, to its matching end.
+std::string DivAt(const std::string& page, size_t at)
+{
+    int depth = 0;
+    for (size_t i = at; i < page.size(); ++i) {
+        if (page.compare(i, 4, "<div") == 0)
+            ++depth;
+        else if (page.compare(i, 6, "</div>") == 0 && --depth == 0)
+            return page.substr(at, i + 6 - at);
+    }
+    return page.substr(at);
+}
+
 // The drawn display of one kind on a page ("graph", "chart", "grid", "bar", "bits") whose markup holds the
 // fragment, or empty when there is none.
 std::string Display(const std::map<std::string, std::string>& pages, const std::string& kind, const std::string& fragment)
@@ -453,8 +466,7 @@ std::string Display(const std::map<std::string, std::string>& pages, const std::
     const std::string start = "<div class=\"lumivex-display lumivex-" + kind + "\"";
     for (const auto& [name, page] : pages) {
         for (size_t at = page.find(start); at != std::string::npos; at = page.find(start, at + 1)) {
-            const size_t next = page.find("<div class=\"lumivex-display", at + 1);
-            const std::string display = page.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            const std::string display = DivAt(page, at);
             if (display.find(fragment) != std::string::npos)
                 return display;
         }
@@ -561,7 +573,7 @@ TEST_F(HostTest, DrawnDisplaysEscapeTheDevicesTexts)
     for (const auto& [name, page] : WrittenPages(out / "pages")) {
         for (size_t at = page.find("<div class=\"lumivex-display"); at != std::string::npos;
              at = page.find("<div class=\"lumivex-display", at + 1))
-            displays += page.substr(at, page.find("</div>", page.find("</ul>", at)) - at) + "\n";
+            displays += DivAt(page, at) + "\n";
     }
     for (const char* kind : {"lumivex-graph", "lumivex-grid", "lumivex-bits"})
         EXPECT_NE(std::string::npos, displays.find(kind)) << kind << "\n" << displays;
