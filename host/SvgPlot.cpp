@@ -30,6 +30,8 @@ std::pair<double, double> SvgPlot::Range(const PlotAxis& axis, const std::vector
 {
     double low = axis.min.value_or(0);
     double high = axis.max.value_or(0);
+    if (axis.min && axis.max && low > high)
+        std::swap(low, high);  // limits written the wrong way round
     if (!axis.min || !axis.max) {
         const auto [least, most] = data.empty() ? std::pair{0.0, 1.0} : [&data] {
             const auto found = std::minmax_element(data.begin(), data.end());
