@@ -287,8 +287,12 @@ std::string DisplayPlots::DrawObject(const ObjectTag& object, int index)
             body = DrawGraph(*graph, height, plotId);
     } else if (classId == kClassChart) {
         kind = "chart";
-        if (const DisplayObjectList* chart = ObjectList(id, L"chart"))
-            body = Entry(*chart, L"chart_type") == L"GAUGE" ? DrawGauge(*chart) : DrawChart(*chart, height, plotId);
+        const DisplayObjectList* chart = ObjectList(id, L"chart");
+        if (chart && Entry(*chart, L"chart_type") == L"GAUGE") {
+            kind = "gauge";
+            body = DrawGauge(*chart);
+        } else if (chart)
+            body = DrawChart(*chart, height, plotId);
         else if (!object.params.empty())
             body = DrawParamTrend(object, item, height, plotId);
     } else if (classId == kClassGrid) {
@@ -420,9 +424,13 @@ std::string DisplayPlots::DrawGraph(const DisplayObjectList& graph, int height, 
 
         std::vector<std::string> shownValues;
         std::vector<std::string> named;
+        std::wstring pointUnit;  // the unit of the first point's parameter
         const auto value = [&](const CComVariant& reference) -> std::optional<double> {
-            if (reference.vt == VT_UI4)
+            if (reference.vt == VT_UI4) {
+                if (const SimParameter* parameter = Parameter(reference.ulVal); parameter && pointUnit.empty())
+                    pointUnit = parameter->unit;
                 return NumberOf(reference.ulVal);
+            }
             // The i-th X and Y points of an XY waveform carry the same name: it is listed once.
             const std::string name = reference.vt == VT_BSTR ? MarkupText::Escaped(Text(&reference)) : "";
             if (!name.empty() && std::find(named.begin(), named.end(), name) == named.end())
@@ -476,7 +484,9 @@ std::string DisplayPlots::DrawGraph(const DisplayObjectList& graph, int height, 
         }
         std::string text = "<b>" + MarkupText::Escaped(line.label) + "</b>";
         if (!shownValues.empty()) {
-            const std::string& unit = type == L"VERTICAL" ? x.unit : axis.unit;
+            std::string unit = type == L"VERTICAL" ? x.unit : axis.unit;
+            if (unit.empty())
+                unit = WideToUtf8(pointUnit);
             text += ": " + Joined(shownValues) + (unit.empty() ? "" : " " + MarkupText::Escaped(unit));
         }
         if (!named.empty())

@@ -510,7 +510,7 @@ TEST_F(HostTest, DisplayControlsAreDrawnIntoTheSavedPages)
           "class=\"axis right-axis\"", "<line class=\"series\"", "stroke=\"#ff0000\"", "<b>Volume flow</b>: 12.75 m3/h",
           "<b>Mass</b>: 3460 kg/h"}},
         // A gauge and a bar chart: bars against the source's axis, else the parameter's limits.
-        {"gauge", &flowPages, "bar", "data-object=\"401\"", {"class=\"level\"", "12.75 m3/h (range 0 to 50 m3/h)"}},
+        {"gauge", &flowPages, "gauge", "data-object=\"401\"", {"class=\"level\"", "12.75 m3/h (range 0 to 50 m3/h)"}},
         {"bar chart", &flowPages, "bar", "data-object=\"402\"", {"21.9 °C (range -40 to 150 °C)"}},
         // The grid: its vectors as columns, values by parameter, DATA elements by their names.
         {"grid", &flowPages, "grid", "data-object=\"600\"",
