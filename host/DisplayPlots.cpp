@@ -41,9 +41,11 @@ std::string Lower(std::string text)
     return text;
 }
 
-size_t FindNoCase(const std::string& text, const std::string& lowerNeedle, size_t from)
+// The first place at or after from where the needle starts and ends before end.
+size_t FindNoCase(const std::string& text, const std::string& lowerNeedle, size_t from, size_t end = std::string::npos)
 {
-    for (size_t at = from; at + lowerNeedle.size() <= text.size(); ++at) {
+    end = std::min(end, text.size());
+    for (size_t at = from; at + lowerNeedle.size() <= end; ++at) {
         size_t i = 0;
         while (i < lowerNeedle.size() &&
                std::tolower(static_cast<unsigned char>(text[at + i])) == static_cast<unsigned char>(lowerNeedle[i]))
@@ -245,18 +247,17 @@ std::string DisplayPlots::Draw(const std::string& html, const std::vector<std::w
     std::string result;
     size_t at = 0;
     int index = 0;
-    for (;;) {
-        const size_t start = FindNoCase(html, "<object", at);
-        if (start == std::string::npos || start + 7 >= html.size() ||
-            !(std::isspace(static_cast<unsigned char>(html[start + 7])) || html[start + 7] == '>'))
-            break;
+    for (size_t start = FindNoCase(html, "<object", at); start != std::string::npos && start + 7 < html.size();
+         start = FindNoCase(html, "<object", std::max(at, start + 7))) {
+        if (!std::isspace(static_cast<unsigned char>(html[start + 7])) && html[start + 7] != '>')
+            continue;  // another tag whose name begins so
         size_t cursor = start + 7;
         ObjectTag object;
         object.attributes = ReadAttributes(html, cursor);
         const size_t close = FindNoCase(html, "</object>", cursor);
         const size_t bodyEnd = close == std::string::npos ? html.size() : close;
-        for (size_t param = FindNoCase(html, "<param", cursor); param != std::string::npos && param < bodyEnd;
-             param = FindNoCase(html, "<param", cursor)) {
+        for (size_t param = FindNoCase(html, "<param", cursor, bodyEnd); param != std::string::npos;
+             param = FindNoCase(html, "<param", cursor, bodyEnd)) {
             cursor = param + 6;
             object.params.push_back(ReadAttributes(html, cursor));
         }
@@ -318,9 +319,11 @@ std::string DisplayPlots::DrawObject(const ObjectTag& object, int index)
         const std::wstring label = item ? Shown(item->label) : L"";
         body = Heading(label) + "<div class=\"no-data\" style=\"color:#666;font-style:italic\">No data for this display</div>";
     }
-    // Inline-block and left-aligned, so that a control the page centres stays centred as a whole.
-    return "<div class=\"lumivex-display lumivex-" + kind + "\" data-object=\"" + MarkupText::Escaped(id) +
-           "\" style=\"display:inline-block;box-sizing:border-box;width:100%;max-width:" + std::to_string(kPlotWidth + 10) +
+    // Inline-block and left-aligned, so that a control the page centres stays centred as a whole; the
+    // control's tooltip stays with it.
+    const std::string tooltip = Attribute(object.attributes, "title");
+    return "<div class=\"lumivex-display lumivex-" + kind + "\" data-object=\"" + MarkupText::Escaped(id) + "\"" +
+           (tooltip.empty() ? "" : " title=\"" + MarkupText::Escaped(tooltip) + "\"") + " style=\"display:inline-block;box-sizing:border-box;width:100%;max-width:" + std::to_string(kPlotWidth + 10) +
            "px;text-align:left;padding:2pt 4pt 8pt 4pt\">" + body + "</div>";
 }
 
