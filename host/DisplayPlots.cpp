@@ -323,7 +323,8 @@ std::string DisplayPlots::DrawObject(const ObjectTag& object, int index)
     // control's tooltip stays with it.
     const std::string tooltip = Attribute(object.attributes, "title");
     return "<div class=\"lumivex-display lumivex-" + kind + "\" data-object=\"" + MarkupText::Escaped(id) + "\"" +
-           (tooltip.empty() ? "" : " title=\"" + MarkupText::Escaped(tooltip) + "\"") + " style=\"display:inline-block;box-sizing:border-box;width:100%;max-width:" + std::to_string(kPlotWidth + 10) +
+           (tooltip.empty() ? "" : " title=\"" + MarkupText::Escaped(tooltip) + "\"") +
+           " style=\"display:inline-block;box-sizing:border-box;width:100%;max-width:" + std::to_string(kPlotWidth + 10) +
            "px;text-align:left;padding:2pt 4pt 8pt 4pt\">" + body + "</div>";
 }
 
