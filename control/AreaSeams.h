@@ -11,39 +11,20 @@
 template <class T>
 class CAreaSeams {
 public:
-    // Actions and methods: one action list of the item a node describes or of an item by id, run by the
-    // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
-    // what the control asked for (value 0: idle unless an operation is pending).
-    virtual HRESULT PerformAction(IXMLDOMNode* node, ULONG actionCode);
-    virtual bool NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute);
-    virtual HRESULT ExecuteAction(ULONG itemId, ULONG action);
-    virtual HRESULT PerformAction(ULONG itemId, ULONG action, bool postValuesShown);
-    virtual HRESULT SetStatusbarFlag(ULONG item, LONG value);
-    // Cyclic update and delayed actions: the values-shown notification and a delayed action handed to the
-    // worker (1 starts the cyclic update once the control is idle).
-    virtual HRESULT RegisterDynamicVariables(IXMLDOMNode* node);
-    virtual HRESULT StopDynamicUpdate();
-    virtual HRESULT PostDelayedDtmNotification();
-    virtual HRESULT HandDelayedActionToWorker(ULONG action);
-    bool CyclicStartDone() const { return m_bCyclicStartDone; }
-    void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
-    // Apply: offline, the changes the DTM keeps are taken into the change cache.
-    virtual HRESULT CacheChangedValues();
+    // The item of the timed method call a display control asked for.
+    ULONG MethodItemId() const { return m_nMethodItemId; }
+    // Validation: the status word of a value for a parameter, as the DTM judges it.
+    virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
     // Tree status, online state.
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();
-    // Buttons and options.
-    virtual HRESULT DisplayOptions();
     // The next document shows the page again although its text did not change, and a document that
     // arrives does not touch the tree (DTM message handler).
     bool ForcesRedisplay() const { return m_bForceRedisplay; }
     void SetForceRedisplay(bool force) { m_bForceRedisplay = force; }
     bool KeepsTree() const { return m_bKeepTree; }
     void SetKeepTree(bool keep) { m_bKeepTree = keep; }
-    // The control is being released (buttons and release).
-    bool IsReleasing() const { return m_bReleasing; }
-    void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
     // The timed method call's calls still to make and its request's data, as a control asked for them.
@@ -57,10 +38,8 @@ protected:
 private:
     T& Control() { return static_cast<T&>(*this); }
 
-    bool m_bCyclicStartDone = false;
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
-    bool m_bReleasing = false;
     UINT_PTR m_nMethodTimer = 0;
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;

@@ -35,8 +35,9 @@ inline constexpr MenuQuery kDisplayWidth{L"@display_width", XslPatterns};
 inline constexpr MenuQuery kColumn{L"@Column", XslPatterns};
 inline constexpr MenuQuery kRow{L"@Row", XslPatterns};
 inline constexpr MenuQuery kSpan{L"@Span", XslPatterns};
-inline constexpr MenuQuery kPreEditActions{L"@PRE_EDIT_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kPreEditActions{L"@PRE_EDIT_ACTIONS", Both};
 inline constexpr MenuQuery kExitActions{L"@EXIT_ACTIONS", Both};
+inline constexpr MenuQuery kInitActions{L"@INIT_ACTIONS", Both};
 
 // The parameter table of a page document: the page's qualifiers, the variables of the page's own items,
 // of groups on the page, of groups inside those and of edit displays, the attributes of a variable, and
@@ -56,8 +57,8 @@ inline constexpr MenuQuery kEditDisplayVariables{L"./TR/TD/ITEM/EDIT_DISPLAY//VA
 inline constexpr MenuQuery kDisplayId{L"@displayId", XslPatterns};
 inline constexpr MenuQuery kClass{L"@class", XslPatterns};
 inline constexpr MenuQuery kCycleTime{L"@cycle_time", XslPatterns};
-inline constexpr MenuQuery kPostEditActions{L"@POST_EDIT_ACTIONS", XslPatterns};
-inline constexpr MenuQuery kRefreshActions{L"@REFRESH_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kPostEditActions{L"@POST_EDIT_ACTIONS", Both};
+inline constexpr MenuQuery kRefreshActions{L"@REFRESH_ACTIONS", Both};
 inline constexpr MenuQuery kPreReadActions{L"@PRE_READ_ACTIONS", XslPatterns};
 inline constexpr MenuQuery kPostReadActions{L"@POST_READ_ACTIONS", XslPatterns};
 inline constexpr MenuQuery kAncestorDisplayElement{L"ancestor(GUI_ELEMENT[@guitype!='Val' and@guitype!='Group'])",
@@ -169,11 +170,24 @@ inline constexpr MenuQuery kImagesWithoutPath{L"//IMAGE[@path=\"\"]", XslPattern
 inline constexpr MenuQuery kAnyColumnBreak{L"//COLUMNBREAK", XslPatterns};
 inline constexpr MenuQuery kAllImages{L"//IMAGE", XslPatterns};
 
+// Apply and the DTM's messages: the write actions of the shown page's node, the option names of the root
+// menu, and the variables of the held document, indexed once for the values changed outside.
+inline constexpr MenuQuery kPreWriteActions{L"@PRE_WRITE_ACTIONS", Both};
+inline constexpr MenuQuery kPostWriteActions{L"@POST_WRITE_ACTIONS", Both};
+inline constexpr MenuQuery kMenuOptions{L"/MENU/@options", XPath};
+inline constexpr MenuQuery kHeldVariables{L"//VARIABLE", XPath};
+
 // The node paths of the branches, which the HTML view compares with the shown node's path.
 inline constexpr MenuQuery kOfflineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", Both};
 inline constexpr MenuQuery kOnlineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", Both};
 inline constexpr MenuQuery kBusConfigurationPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]", Both};
 
+
+// The cyclic update: the periodically read variables below a node of the held document.
+inline constexpr MenuQuery kDynamicVariables{L".//VARIABLE[contains(@class,'DYNAMIC')]", XPath};
+// Display-control events: the waveform or source that a refresh request names, in the held document.
+inline constexpr MenuQuery kWaveformById{L"//WAVEFORM[@ID=%u]", XPath};
+inline constexpr MenuQuery kSourceById{L"//SOURCE[@ID=%u]", XPath};
 }  // namespace MenuVocabulary
 
 inline constexpr const MenuQuery* kMenuVocabulary[] = {
@@ -195,6 +209,7 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kSpan,
     &MenuVocabulary::kPreEditActions,
     &MenuVocabulary::kExitActions,
+    &MenuVocabulary::kInitActions,
     &MenuVocabulary::kParentQualifier,
     &MenuVocabulary::kPageItemVariables,
     &MenuVocabulary::kGroupItemVariables,
@@ -207,6 +222,10 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kRefreshActions,
     &MenuVocabulary::kPreReadActions,
     &MenuVocabulary::kPostReadActions,
+    &MenuVocabulary::kPreWriteActions,
+    &MenuVocabulary::kPostWriteActions,
+    &MenuVocabulary::kMenuOptions,
+    &MenuVocabulary::kHeldVariables,
     &MenuVocabulary::kAncestorDisplayElement,
     &MenuVocabulary::kAncestorChart,
     &MenuVocabulary::kAncestorGrid,
@@ -293,4 +312,7 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kOfflineBranchPath,
     &MenuVocabulary::kOnlineBranchPath,
     &MenuVocabulary::kBusConfigurationPath,
+    &MenuVocabulary::kDynamicVariables,
+    &MenuVocabulary::kWaveformById,
+    &MenuVocabulary::kSourceById,
 };

@@ -20,10 +20,12 @@
 #include "control/module/LumivexClassIds.h"
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
+#include "peers/dtm/KeptValuesFile.h"
 #include "peers/frame/FdtFrame.h"
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
 #include "platform/apartment/Apartment.h"
+#include "platform/apartment/ApartmentThread.h"
 #include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -566,6 +568,9 @@ bool PageRenderer::Run()
     CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
     if (FAILED(dtm->LoadDeviceFile(deviceFile.string())))
         return Fail("the device file '" + deviceFile.string() + "' does not load: " + dtm->LoadError());
+    // The values that `lumivex set` applied earlier; a render shows them and changes none.
+    if (FAILED(dtm->KeepValuesIn((device / KeptValuesFile::kFileName).string(), false)))
+        return Fail(dtm->LoadError());
     if (dtm->Device().menuDocument.empty()) {
         const std::string menuFile = MenuFileOf(deviceFile);
         if (!menuFile.empty())
@@ -646,6 +651,11 @@ bool PageRenderer::Run()
     frame.CloseUserInterface(&released);
     frame.PumpMessages();
     ::DestroyWindow(host);
+    // The release ends the control's workers; their threads leave a moment later. One that still runs
+    // after that would outlive the module.
+    frame.PumpUntil([] { return GetLiveThreadCount() == 0; }, m_options.pageTimeoutMs);
+    if (ok && GetLiveThreadCount() != 0)
+        return Fail(std::to_string(GetLiveThreadCount()) + " worker threads still run after the release");
     return ok;
 }
 
