@@ -21,6 +21,7 @@
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/params/ActionsAndMethods    action lists, methods and menus run by the DTM; the busy state
 //   control/params/CyclicUpdate         the cyclic update, delayed actions and the worker threads
+//   control/params/PageEvents           the page's and the display controls' events, the timed method
 //   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
@@ -56,6 +57,7 @@
 #include "control/params/ChangeCache.h"
 #include "control/params/CyclicUpdate.h"
 #include "control/params/DtmMessageHandler.h"
+#include "control/params/PageEvents.h"
 #include "control/params/PageValues.h"
 #include "control/params/ParameterTable.h"
 #include "control/params/ValueReading.h"
@@ -94,6 +96,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
                      public CActionsAndMethods<CLumivexCtrl>,
                      public CCyclicUpdate<CLumivexCtrl>,
+                     public CPageEvents<CLumivexCtrl>,
                      public CApply<CLumivexCtrl>,
                      public CButtons<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
@@ -154,6 +157,8 @@ public:
         COMMAND_ID_HANDLER(IDC_BTN_PRINT, OnBnClickedBtnPrint)
         COMMAND_RANGE_HANDLER(IDC_BTN_OPTION1, IDC_BTN_OPTION1 + LUMIVEX_OPTION_BUTTONS - 1, OnBnClickedBtnOption)
         NOTIFY_HANDLER(IDC_TREE, TVN_SELCHANGEDW, OnTreeTab)
+        // The timed method's ticks, before the toolkit's levels see the message.
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
         CHAIN_MSG_MAP(Tree)
         CHAIN_MSG_MAP(CDialogResize<CLumivexCtrl>)
     END_MSG_MAP()
@@ -229,8 +234,13 @@ public:
     HRESULT StartDynamicUpdate() override { return StartParkedCycles(); }
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
-    // ILumivex method 2: the page's events (the page-event area fills it).
-    HRESULT CallEventHandler(LONG id, BSTR eventName) override;
+    // ILumivex method 2: the page's events.
+    HRESULT CallEventHandler(LONG id, BSTR eventName) override { return HandlePageEvent(id, eventName); }
+    // The embedded display controls' reports: the control's kinds first, the toolkit's after.
+    HRESULT OnDisplayEvent(LONG controlId, LONG kind, VARIANT data) override
+    {
+        return HandleDisplayEvent(controlId, kind, data);
+    }
     // OK, Apply and Cancel (busy while a device write of an apply is pending).
     LRESULT OnOk(WORD code, WORD id, HWND control, BOOL& handled) { return OkClicked(code, id, control, handled); }
     LRESULT OnApply(WORD code, WORD id, HWND control, BOOL& handled)
@@ -279,6 +289,7 @@ private:
     friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CActionsAndMethods<CLumivexCtrl>;
     friend class CCyclicUpdate<CLumivexCtrl>;
+    friend class CPageEvents<CLumivexCtrl>;
     friend class CApply<CLumivexCtrl>;
     friend class CButtons<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
@@ -306,6 +317,7 @@ extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CActionsAndMethods<CLumivexCtrl>;
 extern template class CCyclicUpdate<CLumivexCtrl>;
+extern template class CPageEvents<CLumivexCtrl>;
 extern template class CApply<CLumivexCtrl>;
 extern template class CButtons<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
