@@ -35,11 +35,4 @@ HRESULT CAreaSeams<T>::InitializeStatus()
     return S_OK;
 }
 
-template <class T>
-HRESULT CAreaSeams<T>::SetOnlineParameterStatus()
-{
-    // The online-state area enables the parameters that the connected device offers.
-    return S_OK;
-}
-
 template class CAreaSeams<CLumivexCtrl>;

@@ -13,10 +13,9 @@ class CAreaSeams {
 public:
     // Validation: the status word of a value for a parameter, as the DTM judges it.
     virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
-    // Tree status, online state.
+    // Tree status.
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
-    virtual HRESULT SetOnlineParameterStatus();
     // The next document shows the page again although its text did not change, and a document that
     // arrives does not touch the tree (DTM message handler).
     bool ForcesRedisplay() const { return m_bForceRedisplay; }

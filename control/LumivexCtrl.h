@@ -22,6 +22,7 @@
 //   control/params/ActionsAndMethods    action lists, methods and menus run by the DTM; the busy state
 //   control/params/CyclicUpdate         the cyclic update, delayed actions and the worker threads
 //   control/params/PageEvents           the page's and the display controls' events, the timed method
+//   control/params/OnlineState          the enabled state in the page, the DTM state, Reconnect
 //   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
@@ -57,6 +58,7 @@
 #include "control/params/ChangeCache.h"
 #include "control/params/CyclicUpdate.h"
 #include "control/params/DtmMessageHandler.h"
+#include "control/params/OnlineState.h"
 #include "control/params/PageEvents.h"
 #include "control/params/PageValues.h"
 #include "control/params/ParameterTable.h"
@@ -97,6 +99,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CActionsAndMethods<CLumivexCtrl>,
                      public CCyclicUpdate<CLumivexCtrl>,
                      public CPageEvents<CLumivexCtrl>,
+                     public COnlineState<CLumivexCtrl>,
                      public CApply<CLumivexCtrl>,
                      public CButtons<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
@@ -230,6 +233,9 @@ public:
     // DTM messages: the control's rows first, then the toolkit's chain.
     using Tree::ActiveXMessage;
     HRESULT ActiveXMessage(ULONG id, VARIANT data) override { return HandleDtmMessage(id, data); }
+    // The enabled state reaches the page; the DTM state also decides the Reconnect button.
+    HRESULT EnableParamDisplays(BOOL enable) override { return EnablePageDisplays(enable); }
+    HRESULT SetDTMState(LONG state) override { return ChangeDtmState(state); }
     // The cyclic update starts with the parked cycle times of the shown page.
     HRESULT StartDynamicUpdate() override { return StartParkedCycles(); }
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
@@ -290,6 +296,7 @@ private:
     friend class CActionsAndMethods<CLumivexCtrl>;
     friend class CCyclicUpdate<CLumivexCtrl>;
     friend class CPageEvents<CLumivexCtrl>;
+    friend class COnlineState<CLumivexCtrl>;
     friend class CApply<CLumivexCtrl>;
     friend class CButtons<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
@@ -318,6 +325,7 @@ extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CActionsAndMethods<CLumivexCtrl>;
 extern template class CCyclicUpdate<CLumivexCtrl>;
 extern template class CPageEvents<CLumivexCtrl>;
+extern template class COnlineState<CLumivexCtrl>;
 extern template class CApply<CLumivexCtrl>;
 extern template class CButtons<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
