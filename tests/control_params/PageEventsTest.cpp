@@ -130,6 +130,8 @@ TEST_F(PageEventsTest, ANestedEventOfTheSameElementIsIgnoredAndAnotherElementsIs
     // Afterwards element 5 is handled normally again.
     EXPECT_EQ(Event(5, L"ShowMenu"), S_OK);
     EXPECT_EQ(Requests(LUMIVEX_DTMMSG_SHOW_MENU), 2u);
+    // The answer refers to this test's locals; the run ends that the DTM sends later must not reach it.
+    simulator->ClearInjections();
 }
 
 TEST_F(PageEventsTest, AnInnerEventOfAnotherElementLeavesTheOuterOneGuarded)
@@ -153,6 +155,7 @@ TEST_F(PageEventsTest, AnInnerEventOfAnotherElementLeavesTheOuterOneGuarded)
     Event(5, L"MethodCall");
     EXPECT_EQ(innerOuter, 0u);
     EXPECT_EQ(Requests(LUMIVEX_DTMMSG_SHOW_MENU), 1u);
+    simulator->ClearInjections();
 }
 
 TEST_F(PageEventsTest, FocusStopsAndTheEditsEndResumesThePeriodicReadOfADynamicEntry)
