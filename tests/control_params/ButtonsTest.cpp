@@ -223,6 +223,36 @@ TEST_F(ButtonsTest, OkClosesWhenTheApplyEndsInTime)
     }
 }
 
+TEST_F(ButtonsTest, OkAfterAnEarlyEndOrARefusedDataSetWrite)
+{
+    struct Case {
+        const char* what;
+        bool pageGone;
+        HRESULT dataSetWrite;
+    };
+    const Case cases[] = {
+        {"the shown page's node is gone", true, S_OK},
+        {"nothing for the device and a refused data-set write", false, E_FAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowPage(VQFDT_DLG_OFFLINE, kOfflinePage);
+        if (c.pageGone)
+            control->SetShownGroupId(999999);
+        if (FAILED(c.dataSetWrite))
+            simulator->Fail("IvqFdtDataSet::SetValue", c.dataSetWrite);
+        Cache(1031, CComVariant(L"PT-1"), VQFDT_PS_EDITABLE | VQFDT_PS_CHANGED);
+        Click(IDOK);
+        Pump();
+        EXPECT_TRUE(IsCached(1031));
+        EXPECT_FALSE(control->IsApplyRunning());
+        simulator->ClearInjections();
+    }
+    // An early end keeps the dialog open; after a refused data-set write the apply finished and OK closed,
+    // the edit still cached and the dialog dirty, so the release asks whether to apply it.
+    EXPECT_EQ(CloseRequests(), 1u);
+}
+
 TEST_F(ButtonsTest, TheWaitIsBoundedInAllWhileMessagesKeepComing)
 {
     ShowPage(VQFDT_DLG_ONLINE, kOnlinePage);
