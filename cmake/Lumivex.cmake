@@ -16,6 +16,7 @@ function(lumivex_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
+  # A hang fails its own test in time instead of holding up the whole run.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900
     ENVIRONMENT "LUMIVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMIVEX_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

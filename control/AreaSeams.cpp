@@ -88,39 +88,9 @@ HRESULT CAreaSeams<T>::UpdateTreeStatus()
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::CallDeviceTextsOnBrowserControls()
-{
-    // The embedded-controls area gives tag, device type, picture and manufacturer to every control.
-    return S_OK;
-}
-
-template <class T>
 HRESULT CAreaSeams<T>::StopDynamicUpdate()
 {
     // The cyclic-update area parks the cycle times and tells the DTM.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::TranslateHtmlElements()
-{
-    // The translation area translates the page's texts.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::GetTranslatedString(const wchar_t*, const wchar_t* fallback, BSTR* text)
-{
-    // The translation area looks the key up in the localisation texts; until then the default.
-    RETURN_HR_IF(E_POINTER, text == nullptr);
-    *text = SysAllocString(fallback ? fallback : L"");
-    return *text ? S_OK : E_OUTOFMEMORY;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::InitAdditionalStatusbarItems()
-{
-    // The method-state area adds status item 1024.
     return S_OK;
 }
 
@@ -135,20 +105,6 @@ template <class T>
 HRESULT CAreaSeams<T>::SetOnlineParameterStatus()
 {
     // The online-state area enables the parameters that the connected device offers.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::UpdateOnLanguageChanged()
-{
-    // The translation area renews the tree texts and the shown page in the new language.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::TranslateHelpFile(BSTR*)
-{
-    // The translation area looks the help file up through the DTM; until then the name stays as given.
     return S_OK;
 }
 
@@ -177,6 +133,7 @@ void CAreaSeams<T>::EndTimedMethodCall(HWND dialog)
     m_nMethodRepeats = 0;
     m_nMethodItemId = 0;
     m_nMethodRequester = 0;
+    m_varMethodData.Clear();
 }
 
 template class CAreaSeams<CLumivexCtrl>;

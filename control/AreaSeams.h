@@ -4,14 +4,13 @@
 // operation and flag moves into its area's folder when that area lands; tests replace the operations in
 // a derived class to watch the calls.
 #include "platform/com/Bstr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/WinTypes.h"
 
 template <class T>
 class CAreaSeams {
 public:
-    // Embedded controls: the device texts.
-    virtual HRESULT CallDeviceTextsOnBrowserControls();
     // Actions and methods: one action list of the item a node describes or of an item by id, run by the
     // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
     // what the control asked for (value 0: idle unless an operation is pending).
@@ -30,13 +29,7 @@ public:
     void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
     // Apply: offline, the changes the DTM keeps are taken into the change cache.
     virtual HRESULT CacheChangedValues();
-    // Translation and help: the page's texts, a key's text, the tree after a language change, F1's file.
-    virtual HRESULT TranslateHtmlElements();
-    virtual HRESULT GetTranslatedString(const wchar_t* key, const wchar_t* fallback, BSTR* text);
-    virtual HRESULT UpdateOnLanguageChanged();
-    virtual HRESULT TranslateHelpFile(BSTR* file);
-    // Method-state status item, tree status, online state.
-    virtual HRESULT InitAdditionalStatusbarItems();
+    // Tree status, online state.
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();
@@ -53,6 +46,9 @@ public:
     void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
+    // The timed method call's calls still to make and its request's data, as a control asked for them.
+    ULONG MethodRepeats() const { return m_nMethodRepeats; }
+    const CComVariant& MethodData() const { return m_varMethodData; }
 
 protected:
     CAreaSeams() = default;
@@ -69,4 +65,5 @@ private:
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;
     ULONG m_nMethodRequester = 0;
+    CComVariant m_varMethodData;
 };

@@ -20,6 +20,9 @@
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
+//   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
+//   control/translation/Translation     named strings, the help file, the page's texts, a language change
+//   control/translation/MethodStateItem the status-bar item 1024 and its translated states
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -34,6 +37,7 @@
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
 #include "control/LumivexDispatch.h"
+#include "control/display/BrowserControlCommands.h"
 #include "control/display/DisplayObjectLists.h"
 #include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
@@ -48,6 +52,8 @@
 #include "control/params/ParameterTable.h"
 #include "control/params/ValueReading.h"
 #include "control/startup/Startup.h"
+#include "control/translation/MethodStateItem.h"
+#include "control/translation/Translation.h"
 #include "platform/atl/AxDialogImpl.h"
 #include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
@@ -78,6 +84,9 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
+                     public CBrowserControlCommands<CLumivexCtrl>,
+                     public CTranslation<CLumivexCtrl>,
+                     public CMethodStateItem<CLumivexCtrl>,
                      public CAreaSeams<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
@@ -157,7 +166,11 @@ public:
     {
         return DisplayPageParameterByIndex(index, value);
     }
-    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override { return DisplayPageParameterByID(id, value); }
+    // A device text also goes to every embedded control, then the value is shown by the page's index.
+    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override
+    {
+        return DisplayParameterWithDeviceTexts(id, value);
+    }
     HRESULT ReadParameterDisplayByIndex(ULONG index, VARIANT* value) override
     {
         return ReadPageParameterDisplayByIndex(index, value);
@@ -205,6 +218,9 @@ private:
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
+    friend class CBrowserControlCommands<CLumivexCtrl>;
+    friend class CTranslation<CLumivexCtrl>;
+    friend class CMethodStateItem<CLumivexCtrl>;
     friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
@@ -225,4 +241,7 @@ extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
+extern template class CBrowserControlCommands<CLumivexCtrl>;
+extern template class CTranslation<CLumivexCtrl>;
+extern template class CMethodStateItem<CLumivexCtrl>;
 extern template class CAreaSeams<CLumivexCtrl>;

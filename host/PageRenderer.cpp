@@ -1,8 +1,10 @@
 #include "PageRenderer.h"
 
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -55,6 +57,72 @@ std::string Hex(HRESULT hr)
 }
 
 std::string Narrow(std::wstring_view text) { return WideToUtf8(text); }
+
+std::string JsonText(std::wstring_view text)
+{
+    std::string json = "\"";
+    for (char c : WideToUtf8(text)) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+// A list's value or reference as JSON: texts as strings, numbers and booleans as themselves, a missing
+// point as null.
+std::string JsonValue(const VARIANT& value)
+{
+    char number[32];
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return "null";
+    case VT_BOOL: return value.boolVal ? "true" : "false";
+    case VT_UI4: return std::to_string(value.ulVal);
+    case VT_I4: return std::to_string(value.lVal);
+    case VT_R4:
+    case VT_R8: {
+        const double real = value.vt == VT_R4 ? value.fltVal : value.dblVal;
+        const auto written = std::to_chars(number, number + sizeof(number), real);
+        return std::string(number, written.ptr);
+    }
+    case VT_BSTR: return JsonText(value.bstrVal ? value.bstrVal : L"");
+    default: {
+        CComVariant text;
+        return SUCCEEDED(text.ChangeType(VT_BSTR, &value)) ? JsonText(text.bstrVal ? text.bstrVal : L"") : "null";
+    }
+    }
+}
+
+// The lists one page registered in the DTM's display-object store, in the order it registered them.
+std::string DisplayListsJson(const DtmSimulator& dtm, const std::vector<std::wstring>& names)
+{
+    std::string json = "{\n  \"lists\": [";
+    bool first = true;
+    for (const std::wstring& name : names) {
+        const DisplayObjectList* list = dtm.DisplayList(name);
+        if (list == nullptr)
+            continue;
+        json += first ? "\n" : ",\n";
+        first = false;
+        json += "    {\"name\": " + JsonText(list->name) + ", \"parent\": " + JsonValue(list->parent) + ",\n";
+        json += "     \"entries\": {";
+        for (size_t i = 0; i < list->keys.size() && i < list->values.size(); ++i)
+            json += (i == 0 ? "" : ", ") + JsonText(list->keys[i]) + ": " + JsonValue(list->values[i]);
+        json += "},\n     \"references\": [";
+        for (size_t i = 0; i < list->references.size(); ++i)
+            json += (i == 0 ? "" : ", ") + JsonValue(list->references[i]);
+        json += "]}";
+    }
+    return json + "\n  ]\n}\n";
+}
 
 struct WindowSearch {
     const wchar_t* className = nullptr;
@@ -626,7 +694,7 @@ bool PageRenderer::Run()
     if (HRESULT hr = dtm->BringOnline(kInvokeId); FAILED(hr))
         return Fail("connecting the device", hr);
 
-    const bool ok = RenderPages(frame, host, modulePath);
+    const bool ok = RenderPages(frame, host, modulePath, *dtm);
     if (ok)
         WarnAboutMenuWalk(dtm->Device().menuDocument);
     VARIANT_BOOL released = VARIANT_FALSE;
@@ -636,7 +704,7 @@ bool PageRenderer::Run()
     return ok;
 }
 
-bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& modulePath)
+bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& modulePath, const DtmSimulator& dtm)
 {
     HWND browserHost = FindDescendant(host, AX_HOST_WINDOW_CLASS, kBrowserHostId);
     if (!browserHost)
@@ -685,6 +753,7 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     int openLists = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const TreeEntry& entry = entries[i];
+        const size_t callsBefore = dtm.Calls().size();
         ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
         if (!PumpUntilIdle(frame, m_options.pageTimeoutMs))
             return Fail("the page of '" + Narrow(entry.text) + "' did not finish within " +
@@ -703,6 +772,22 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         if (!WriteFile(out / name, "<!DOCTYPE html>\n" + pictures.Rewrite(WideToUtf8(html.View())) + "\n"))
             return Fail("'" + (out / name).string() + "' cannot be written");
         Written(name);
+        // What the page's graphs, charts and grids were bound to: the lists it registered.
+        std::vector<std::wstring> registered;
+        for (size_t call = callsBefore; call < dtm.Calls().size(); ++call) {
+            const DtmCall& made = dtm.Calls()[call];
+            if (made.method != "IvqFdtDisplayObjectStore::Register")
+                continue;
+            const std::wstring listName = made.ArgumentText(0);
+            if (std::find(registered.begin(), registered.end(), listName) == registered.end())
+                registered.push_back(listName);
+        }
+        if (!registered.empty()) {
+            const std::string listsName = std::string(name, std::strlen(name) - 5) + ".lists.json";
+            if (!WriteFile(out / listsName, DisplayListsJson(dtm, registered)))
+                return Fail("'" + (out / listsName).string() + "' cannot be written");
+            Written(listsName);
+        }
         ++m_pagesWritten;
         m_progress << "[" << (i + 1) << "/" << entries.size() << "] " << Narrow(entry.text) << "\n";
 

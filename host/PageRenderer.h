@@ -22,7 +22,8 @@ public:
     size_t PagesWritten() const { return m_pagesWritten; }
 
 private:
-    bool RenderPages(class FdtFrame& frame, struct HWND__* host, const std::wstring& modulePath);
+    bool RenderPages(class FdtFrame& frame, struct HWND__* host, const std::wstring& modulePath,
+                     const class DtmSimulator& dtm);
     // The output folder is ours: new, empty, or marked by an earlier run, whose files are removed.
     bool PrepareOutFolder();
     // Adds a file (relative to the output folder) to the folder's marker.

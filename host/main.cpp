@@ -19,6 +19,8 @@ constexpr const char* kUsage =
     "             index.html        the pages in tree order\n"
     "             tree.txt          the navigation tree as text\n"
     "             page-NNN.html     each page: the base page with the page in its body\n"
+    "             page-NNN.lists.json  the lists a page's graphs, charts and grids were bound to, as\n"
+    "                               the page registered them in the DTM's display-object store\n"
     "             pictures/         the pictures the pages show (the device's own are copied from\n"
     "                               inside DEVICE)\n"
     "             registry.txt      the registry the module was registered in (this run's own)\n"

@@ -22,6 +22,12 @@ HRESULT CDtmMessageHandler<T>::HandleDtmMessage(ULONG id, VARIANT data)
         return OnDeviceValue(data);
     case LUMIVEX_MSG_OPERATION_STATE:
         return OnOperationState(data);
+    case VQFDT_MSG_LANGUAGE: {
+        // The chain translates the tree, the dialog and the status bar; the status item's texts follow.
+        const HRESULT hr = Control().T::Tree::ActiveXMessage(id, data);
+        Control().TranslateAdditionalStatusbarItems();
+        return hr;
+    }
     default:
         return Control().T::Tree::ActiveXMessage(id, data);
     }

@@ -2,6 +2,8 @@
 #include "control/LumivexCtrl.h"
 #include "control/MenuVocabulary.h"
 
+#include <cwchar>
+
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/interfaces/IvqFdtParamInfo.h"
 #include "FDT_Toolkit/values/FdtEnumList.h"
@@ -30,6 +32,25 @@ struct ScopeExit {
 };
 template <class F>
 ScopeExit(F) -> ScopeExit<F>;
+
+// The enumerator a document's value names: by its text, or, for a document that writes the number
+// itself, by that number when it is one of the enumerators; 0 otherwise.
+LONG EnumeratorOfDocumentText(const VARIANT& list, BSTR text)
+{
+    ULONG position = 0;
+    LONG enumerator = 0;
+    if (text == nullptr)
+        return 0;
+    if (FindEnumListEntryByText(list, text, &position, &enumerator))
+        return enumerator;
+    wchar_t* end = nullptr;
+    const long number = std::wcstol(text, &end, 10);
+    CComBSTR found;
+    if (end != text && end != nullptr && *end == L'\0' &&
+        FindEnumListEntryByValue(list, static_cast<LONG>(number), &position, &found))
+        return static_cast<LONG>(number);
+    return 0;
+}
 
 }  // namespace
 
@@ -277,11 +298,7 @@ HRESULT CValueReading<T>::DisplayDocumentValues(IXMLDOMNode* node, ULONG groupId
                                                CComVariant(static_cast<LONG>(VQFDT_INFO_ENUM_LIST)), &list));
                 CComVariant text;
                 VariantChangeType(&text, &value, 0, VT_BSTR);
-                ULONG position = 0;
-                LONG enumerator = 0;
-                if (text.vt != VT_BSTR || !FindEnumListEntryByText(list, text.bstrVal, &position, &enumerator))
-                    enumerator = 0;
-                value = CComVariant(static_cast<LONG>(enumerator));
+                value = CComVariant(EnumeratorOfDocumentText(list, text.vt == VT_BSTR ? text.bstrVal : nullptr));
             }
             Control().DisplayParameterByID(shownId, value);
         } else {

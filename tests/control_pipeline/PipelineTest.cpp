@@ -309,6 +309,15 @@ TEST_F(PipelineTest, ShownPagesTieTheirDisplayControlsToTheDtm)
     // Bar charts are bars with the parameters of their first source.
     EXPECT_EQ(barParameters(L"402"), std::vector<ULONG>{1103});
     EXPECT_EQ(barParameters(L"405"), std::vector<ULONG>{});
+    // The language goes to every control of the page; the answer is the last one's.
+    DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(element(L"400")))
+        ->Recorder()
+        .FailCall(L"OnLanguageChanged", E_ACCESSDENIED);
+    EXPECT_EQ(control->TranslateBrowserControls(), S_OK);
+    ParamGroupDisplayControl::FromUnknown(CComQIPtr<IvqFDTParamGroupDisplay>(element(L"405")))
+        ->Recorder()
+        .FailCall(L"OnLanguageChanged", E_ACCESSDENIED);
+    EXPECT_EQ(control->TranslateBrowserControls(), E_ACCESSDENIED);
 
     ASSERT_EQ(S_OK, control->StopDisplayGroup(21));
     ASSERT_EQ(S_OK, control->DisplayNewGroup(25));

@@ -310,18 +310,19 @@ TEST_F(HostTest, DevicePicturesAreCopiedFromInsideTheDeviceFolderOnly)
 }
 
 // A menu whose ID is not a number ends the tree's walk (the control shows what came before); the host
-// says which menu, on which line, and how many menus the tree lacks.
+// says which menu, on which line, and how many menus the tree lacks. The menus say they are valid, so the
+// renewal of the tree after the DTM's language message keeps them.
 TEST_F(HostTest, AMenuIdThatIsNoNumberIsNamedWithWhatTheTreeLacks)
 {
     const fs::path device = out / "device";
     fs::create_directories(device);
     std::ofstream(device / "device.xml") << ReadAll(Source("examples/pressure-transmitter/device.xml"));
     std::ofstream(device / "menu.xml")
-        << "<MENU ID=\"0\" name=\"top\" label=\"Top\">\n"
-           "  <ITEM><MENU ID=\"1\" name=\"first\" label=\"First\"/></ITEM>\n"
-           "  <ITEM><MENU ID=\"two\" name=\"second\" label=\"Second\">\n"
-           "    <ITEM><MENU ID=\"3\" name=\"inner\" label=\"Inner\"/></ITEM></MENU></ITEM>\n"
-           "  <ITEM><MENU ID=\"4\" name=\"fourth\" label=\"Fourth\"/></ITEM>\n"
+        << "<MENU ID=\"0\" name=\"top\" label=\"Top\" validity=\"true\">\n"
+           "  <ITEM><MENU ID=\"1\" name=\"first\" label=\"First\" validity=\"true\"/></ITEM>\n"
+           "  <ITEM><MENU ID=\"two\" name=\"second\" label=\"Second\" validity=\"true\">\n"
+           "    <ITEM><MENU ID=\"3\" name=\"inner\" label=\"Inner\" validity=\"true\"/></ITEM></MENU></ITEM>\n"
+           "  <ITEM><MENU ID=\"4\" name=\"fourth\" label=\"Fourth\" validity=\"true\"/></ITEM>\n"
            "</MENU>\n";
     const std::string deviceText = ReadAll(device / "device.xml");
     ASSERT_NE(std::string::npos, deviceText.find("menu.xml"));
@@ -331,6 +332,85 @@ TEST_F(HostTest, AMenuIdThatIsNoNumberIsNamedWithWhatTheTreeLacks)
         << run.output;
     EXPECT_NE(std::string::npos, run.output.find("the tree lacks 3 menus")) << run.output;
     EXPECT_EQ(std::string::npos, ReadAll(out / "o" / "tree.txt").find("Fourth"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every sample device offline and online: the pages carry the data set's values offline and the device's
+// values online (where they differ from the data set's), selected options and checked bit boxes.
+// Beside a page whose graphs, charts or grids were described to the DTM lies what they were bound to; pages
+// without such controls get no such file.
+TEST_F(HostTest, PagesWithDisplayObjectsHaveTheirListsBeside)
+{
+    const ProgramRun run = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " + Quoted(out.string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    std::vector<std::string> lists;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 11 && name.substr(name.size() - 11) == ".lists.json") {
+            EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 11) + ".html"))) << name;
+            lists.push_back(ReadAll(entry.path()));
+        }
+    }
+    ASSERT_EQ(lists.size(), 2u);
+    std::string all;
+    for (const std::string& text : lists)
+        all += text;
+    for (const char* fragment : {
+             "{\"name\": \"flow_trend\", \"parent\": null,",
+             "{\"name\": \"volume_source\", \"parent\": \"flow_trend\",",
+             "\"chart_type\": \"STRIP\"",
+             "\"emphasis\": true",
+             "{\"name\": \"profile_graph\", \"parent\": null,",
+             "\"XAxis_min\": -50",
+             "{\"name\": \"YT_Y_profile_yt\", \"parent\": \"profile_yt\",",
+             "\"references\": [1120, 1121, 1122]",
+             "\"references\": [\"reference_xy\\\\valuesXY\\\\0\"",
+             "{\"name\": \"1_Correction\", \"parent\": \"calibration_grid\",",
+         })
+        EXPECT_NE(std::string::npos, all.find(fragment)) << fragment;
+}
+
+TEST_F(HostTest, RenderedPagesShowTheDataSetOfflineAndTheDeviceOnline)
+{
+    const struct {
+        const char* device;
+        int function;
+        std::vector<std::string> shown;
+        const char* checkedBox;  // the NAME of a bit check box shown checked, or null
+    } cases[] = {
+        {"valve-positioner", 2, {"name=\"upper_limit\"", "value=\"95\"", "<option value=\"0\" selected>"}, nullptr},
+        {"valve-positioner", 1, {"value=\"54.8\"", "<option value=\"1\" selected>Falling"}, nullptr},
+        {"flow-meter", 3, {"value=\"0.8\"", "<option value=\"1\" selected>l/min"}, nullptr},
+        {"flow-meter", 2, {"value=\"12.75\"", "value=\"3460\""}, "alarm_enable"},
+        {"pressure-transmitter", 2, {"value=\"PT-100-01\"", "value=\"0.5\"", "<option value=\"0\" selected>bar"},
+         nullptr},
+        {"pressure-transmitter", 1, {"value=\"1.75\""}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.device) + " function " + std::to_string(c.function);
+        fs::remove_all(out);
+        const ProgramRun run = Lumivex("render " + Quoted(Source(std::string("examples/") + c.device)) + " --function " +
+                                       std::to_string(c.function) + " --out " + Quoted(out.string()));
+        ASSERT_EQ(0, run.exitCode) << label << "\n" << run.output;
+        std::string pages;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (entry.path().filename().string().rfind("page-", 0) == 0)
+                pages += ReadAll(entry.path());
+        }
+        for (const std::string& fragment : c.shown)
+            EXPECT_NE(std::string::npos, pages.find(fragment)) << label << ": " << fragment;
+        if (c.checkedBox != nullptr) {
+            const size_t name = pages.find(std::string("name=\"") + c.checkedBox + "\"");
+            ASSERT_NE(std::string::npos, name) << label;
+            const size_t start = pages.rfind("<input", name);
+            const std::string tag = pages.substr(start, pages.find('>', name) - start);
+            EXPECT_NE(std::string::npos, tag.find("type=\"checkbox\"")) << tag;
+            EXPECT_NE(std::string::npos, tag.find(" checked")) << tag;
+        }
+    }
 }
 
 }  // namespace

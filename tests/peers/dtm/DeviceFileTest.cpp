@@ -25,7 +25,7 @@ TEST(DeviceFile, TheSampleDeviceLoadsWithEveryKindOfEntry)
     EXPECT_FLOAT_EQ(pressure->onlineValue.fltVal, 1.75f);  // the kept online value starts as the device's
     EXPECT_FLOAT_EQ(pressure->storedValue.fltVal, 1.5f);
     EXPECT_FLOAT_EQ(pressure->maximum.fltVal, 100.0f);
-    EXPECT_EQ(pressure->handling, 0x200u);
+    EXPECT_EQ(pressure->handling, 0x201u);  // an online parameter of the device
     EXPECT_EQ(pressure->unit, L"bar");
 
     const SimParameter* alarms = model.FindParameter(1030);

@@ -79,7 +79,7 @@ TEST_F(DtmAnswers, InformationKindsAnswerWithTheirTypes)
         std::wstring expected;
     };
     const Case cases[] = {
-        {1028, VQFDT_INFO_HANDLING, L"VT_UI4 512"},
+        {1028, VQFDT_INFO_HANDLING, L"VT_UI4 513"},
         {1028, LUMIVEX_INFO_INVALID_VALUE_NAME, L"VT_BSTR \"Pressure\""},
         {1028, LUMIVEX_INFO_INVALID_VALUE_DETAIL, L"VT_BSTR \"PV\""},
         {1028, VQFDT_INFO_VALUE_TYPE, L"VT_UI2 4"},

@@ -49,6 +49,56 @@ TEST(HtmlDocumentTest, IdIndexFollowsEveryChange)
     EXPECT_EQ(E_FAIL, span->get_tagName(&tag));
 }
 
+TEST(HtmlDocumentTest, IdIndexStaysCurrentUnderTextAndMarkupWrites)
+{
+    LoadedPage page(L"<div id='outer'><pre id='text'><i id='inner'>a</i></pre><span id='dup'>1</span></div>"
+                    L"<p id='dup'>2</p><select id='s'><option value='a'>A</option></select>");
+    // Writing a text takes the ids of what it replaces out.
+    page.ById(L"text")->put_innerText(CComBSTR(L"<i id='fake'>x</i>"));
+    EXPECT_FALSE(page.ById(L"inner"));
+    EXPECT_FALSE(page.ById(L"fake"));  // a text makes no element
+    EXPECT_EQ(L"PRE", TagOf(page.ById(L"text")));
+    // Replacing an element by markup: its ids go, the new ones come, a duplicate keeps document order.
+    page.ById(L"s")->put_outerHTML(CComBSTR(L"<select id='s2'><option value='b'>B</option></select><em id='dup'>3</em>"));
+    EXPECT_FALSE(page.ById(L"s"));
+    EXPECT_EQ(L"SELECT", TagOf(page.ById(L"s2")));
+    EXPECT_EQ(L"SPAN", TagOf(page.ById(L"dup")));
+    page.ById(L"dup")->put_outerHTML(CComBSTR(L"<b>no id</b>"));
+    EXPECT_EQ(L"P", TagOf(page.ById(L"dup")));
+    CComQIPtr<IHTMLDOMNode> paragraph(page.ById(L"dup"));
+    CComPtr<IHTMLDOMNode> removed;
+    paragraph->removeNode(VARIANT_TRUE, &removed);
+    EXPECT_EQ(L"EM", TagOf(page.ById(L"dup")));
+    // An element taken out and renamed stays out of the index.
+    CComQIPtr<IHTMLElement> detached(removed);
+    detached->put_id(CComBSTR(L"gone"));
+    EXPECT_FALSE(page.ById(L"gone"));
+    VARIANT_BOOL done = VARIANT_FALSE;
+    page.ById(L"outer")->removeAttribute(CComBSTR(L"id"), 0, &done);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(page.ById(L"outer"));
+}
+
+TEST(HtmlDocumentTest, SelectsAnswerTheirValue)
+{
+    LoadedPage page(L"<select id='s'><option value='a'>A</option><option value='b' selected>B</option></select>"
+                    L"<select id='empty'></select><input id='i' value='x'>");
+    CComQIPtr<IHTMLSelectElement> select(page.ById(L"s"));
+    ASSERT_TRUE(select);
+    CComBSTR value;
+    ASSERT_EQ(S_OK, select->get_value(&value));
+    EXPECT_EQ(L"b", value.Str());
+    ASSERT_EQ(S_OK, select->put_value(CComBSTR(L"a")));
+    value.Empty();
+    select->get_value(&value);
+    EXPECT_EQ(L"a", value.Str());
+    CComQIPtr<IHTMLSelectElement> empty(page.ById(L"empty"));
+    value.Empty();
+    ASSERT_EQ(S_OK, empty->get_value(&value));
+    EXPECT_EQ(L"", value.Str());
+    EXPECT_FALSE(CComQIPtr<IHTMLSelectElement>(page.ById(L"i")));
+}
+
 TEST(HtmlDocumentTest, AttributesReadWithoutRegardToCaseUnlessAsked)
 {
     LoadedPage page(L"<span id='s' ParId='7' title='t'>x</span>");

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/com/Guid.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/registry/OleRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -55,6 +58,59 @@ TEST_F(RegistryTest, MissingKeysAndClosedHandlesAreErrors)
     DWORD size = 0;
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExW(reinterpret_cast<HKEY>(0x77), L"x", nullptr, nullptr, nullptr, &size));
     EXPECT_EQ(ERROR_INVALID_PARAMETER, RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_READ, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A class's user type names as OLE reads them from HKEY_CLASSES_ROOT\CLSID.
+class UserTypeTest : public RegistryTest {
+protected:
+    static constexpr GUID kClass = {0x1234ABCD, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+    static std::wstring ClassKey() { return L"CLSID\\" + GuidToString(kClass); }
+    static void SetDefault(const std::wstring& keyPath, const std::wstring& text)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                                 &key, nullptr));
+        SetText(key, nullptr, text);
+        RegCloseKey(key);
+    }
+    static HRESULT Read(DWORD form, std::wstring* name)
+    {
+        wchar_t* text = nullptr;
+        const HRESULT hr = OleRegGetUserType(kClass, form, &text);
+        *name = text ? text : L"";
+        CoTaskMemFree(text);
+        return hr;
+    }
+};
+
+TEST_F(UserTypeTest, FormsReadTheirKeysAndFallBackToTheFullName)
+{
+    std::wstring name;
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, Read(USERCLASSTYPE_FULL, &name));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, ClassKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                             &key, nullptr));
+    RegCloseKey(key);
+    EXPECT_EQ(REGDB_E_READREGDB, Read(USERCLASSTYPE_FULL, &name));  // a key without a name
+
+    SetDefault(ClassKey(), L"VARNHEL Lumivex Ctrl");
+    SetDefault(ClassKey() + L"\\AuxUserType\\2", L"Lumivex");
+    const struct {
+        DWORD form;
+        const wchar_t* name;
+    } cases[] = {{USERCLASSTYPE_FULL, L"VARNHEL Lumivex Ctrl"},
+                 {USERCLASSTYPE_SHORT, L"Lumivex"},
+                 {USERCLASSTYPE_APPNAME, L"VARNHEL Lumivex Ctrl"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(S_OK, Read(c.form, &name));
+        EXPECT_EQ(c.name, name);
+    }
+    EXPECT_EQ(E_INVALIDARG, OleRegGetUserType(kClass, USERCLASSTYPE_FULL, nullptr));
 }
 
 }  // namespace
