@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "MeasuredRegion.h"
 #include "control/LumivexCtrl.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/com/ComObject.h"
@@ -135,11 +136,14 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
         text.replace(at, from.size(), to);
 }
 
-void ReportPerVariable(benchmark::State& state, double variables)
+void ReportPerVariable(benchmark::State& state, double variables, const MeasuredRegion* region = nullptr)
 {
     state.counters["variables"] = variables;
     state.counters["per_variable"] =
         benchmark::Counter(variables, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (region && region->CountsHere() && state.iterations() > 0)
+        state.counters["instructions_per_variable"] =
+            static_cast<double>(region->Instructions()) / static_cast<double>(state.iterations()) / variables;
 }
 
 // Intake of a new text that differs from the held one in one value while a page is shown: parse,
@@ -154,12 +158,15 @@ void BM_TakeInDocument(benchmark::State& state)
     fixture.control->SetNewDocument(texts[1]);
     fixture.control->SetShownNodePath(L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]/ITEM/MENU[@ID = 1]/ITEM/MENU[@ID = 10]");
     size_t round = 0;
+    MeasuredRegion region;
     for (auto _ : state) {
+        region.Begin();
         const HRESULT hr = fixture.control->SetNewDocument(texts[round++ % 2]);
+        region.End();
         if (FAILED(hr))
             state.SkipWithError("intake failed");
     }
-    ReportPerVariable(state, static_cast<double>(state.range(0)));
+    ReportPerVariable(state, static_cast<double>(state.range(0)), &region);
 }
 
 // The memory a held document takes (its DOM and the text the control keeps), as a multiple of its text's
@@ -196,7 +203,9 @@ void BM_PrepareEveryPage(benchmark::State& state)
         pages->get_item(i, &page);
         variables += fixture.CountVariables(page);
     }
+    MeasuredRegion region;
     for (auto _ : state) {
+        region.Begin();
         for (LONG i = 0; i < count; ++i) {
             CComPtr<IXMLDOMNode> page;
             pages->get_item(i, &page);
@@ -204,8 +213,9 @@ void BM_PrepareEveryPage(benchmark::State& state)
             if (FAILED(fixture.control->PrepareMenuNodeForDisplay(page, &prepared)))
                 state.SkipWithError("preparation failed");
         }
+        region.End();
     }
-    ReportPerVariable(state, variables);
+    ReportPerVariable(state, variables, &region);
 }
 
 // The whole online device as one Page: every page becomes a group of it, with groups, breaks, charts
@@ -266,9 +276,9 @@ void BM_LayoutWholeDevice(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TakeInDocument)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeInDocument)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldDocumentMemory)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PrepareEveryPage)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareEveryPage)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareWholeDeviceAsOnePage)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutWholeDevice)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include "MeasuredRegion.h"
 #include "control/LumivexCtrl.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
@@ -116,20 +118,26 @@ void BM_ShowPageOf500Variables(benchmark::State& state)
         return;
     }
     const CComBSTR lastId(std::to_wstring(LUMIVEX_DISPLAY_ID_BASE + kVariables - 1).c_str());
+    MeasuredRegion region;
     for (auto _ : state) {
+        region.Begin();
         setup.control->StopDisplayGroup(kPageId);
         setup.control->SetShownGroupId(-1);
         setup.control->DisplayNewGroup(kPageId);
         CComPtr<IHTMLElement> last;
         setup.document->getElementById(lastId, &last);
         benchmark::DoNotOptimize(last.p);
+        region.End();
         setup.dtm->ClearCalls();
     }
 }
 BENCHMARK(BM_ShowPageOf500Variables)->Unit(benchmark::kMillisecond);
 
+// The transform alone (range 0), or with a raw HTML parse of its output as the browser's body needs
+// (range 1): the yardstick of the page show.
 void BM_RawTransformOf500Variables(benchmark::State& state)
 {
+    const bool parsesHtml = state.range(0) != 0;
     PageShowSetup& setup = Setup();
     if (!setup.ready) {
         state.SkipWithError("the page could not be shown");
@@ -148,18 +156,27 @@ void BM_RawTransformOf500Variables(benchmark::State& state)
         state.SkipWithError("libxslt refused the stylesheet or the page");
         return;
     }
+    MeasuredRegion region;
     for (auto _ : state) {
+        region.Begin();
         xmlDocPtr result = xsltApplyStylesheet(stylesheet, input, nullptr);
         xmlChar* text = nullptr;
         int length = 0;
         xsltSaveResultToString(&text, &length, result, stylesheet);
         benchmark::DoNotOptimize(text);
+        if (parsesHtml) {
+            htmlDocPtr html = htmlReadMemory(reinterpret_cast<const char*>(text), length, nullptr, "UTF-8",
+                                             HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+            benchmark::DoNotOptimize(html);
+            xmlFreeDoc(html);
+        }
         xmlFree(text);
         xmlFreeDoc(result);
+        region.End();
     }
     xmlFreeDoc(input);
     xsltFreeStylesheet(stylesheet);
 }
-BENCHMARK(BM_RawTransformOf500Variables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawTransformOf500Variables)->Arg(0)->Arg(1)->ArgName("html_parse")->Unit(benchmark::kMillisecond);
 
 }  // namespace

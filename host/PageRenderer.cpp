@@ -1,4 +1,5 @@
 #include "PageRenderer.h"
+#include "DialogDump.h"
 
 #include <charconv>
 #include <chrono>
@@ -23,14 +24,17 @@
 #include "peers/frame/FdtFrame.h"
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
+#include "platform/apartment/Apartment.h"
 #include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
 #include "platform/browser/ResourceUrl.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComVariant.h"
+#include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/win/CommonControls.h"
+#include "platform/win/ControlMessages.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowStyles.h"
 
@@ -40,9 +44,11 @@ namespace {
 
 constexpr const wchar_t* kInvokeId = L"{4C554D49-5645-5800-0000-000000000001}";
 constexpr int kBrowserHostId = 3002;
+constexpr int kStatusBarId = 3015;
+constexpr int kHelpButtonId = 9;
 constexpr int kHostWidth = 1024;
 constexpr int kHostHeight = 768;
-constexpr DWORD kQuietMs = 20;
+constexpr DWORD kQuietMs = 40;
 constexpr int kTreeTextRoom = 1024;
 constexpr std::wstring_view kBasePageEnd = L"/209";
 // Marks an output folder as written by lumivex; lists the files it wrote there, one a line.
@@ -331,20 +337,11 @@ private:
 };
 
 // Runs the queue until nothing has come for a while: the page and what it started are done.
-bool PumpUntilIdle(FdtFrame& frame, DWORD timeoutMs)
+bool PumpUntilIdle(FdtFrame&, DWORD timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int quietRounds = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (frame.PumpMessages() > 0) {
-            quietRounds = 0;
-            continue;
-        }
-        if (++quietRounds >= 3)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
-    }
-    return false;
+    // The control is at rest when its apartment has nothing queued, no worker polling and no timer due
+    // within the quiet time; a timer due later (a cyclic read) is not waited for.
+    return Apartment::Current()->WaitIdle(kQuietMs, timeoutMs) == WAIT_OBJECT_0;
 }
 
 // The parser names its limits by the option that lifts them; say which limit it is instead.
@@ -690,6 +687,12 @@ bool PageRenderer::Run()
         return Fail("Init of the control", hr);
     if (!initialised)
         return Fail("the control refused Init");
+    if (m_options.language) {
+        // As a DTM does when its user picks a language: every control it opened hears of it.
+        if (HRESULT hr = dtm->SetLanguage(*m_options.language); FAILED(hr))
+            return Fail("sending the language " + std::to_string(*m_options.language) + " to the control", hr);
+        m_progress << "language " << *m_options.language << "\n";
+    }
     // The DTM connects the device once the user interface is up, so online pages read the device.
     if (HRESULT hr = dtm->BringOnline(kInvokeId); FAILED(hr))
         return Fail("connecting the device", hr);
@@ -803,10 +806,24 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     }
     while (openLists-- > 0)
         index += "</ul>\n";
-    index += "<p><a href=\"tree.txt\">The tree as text</a></p>\n</body>\n</html>\n";
+    index += "<p><a href=\"tree.txt\">The tree as text</a></p>\n";
+    index += "<p><a href=\"dialog.txt\">The dialog's buttons and status bar as text</a></p>\n</body>\n</html>\n";
     if (!WriteFile(out / "index.html", index))
         return Fail("'" + (out / "index.html").string() + "' cannot be written");
     Written("index.html");
+
+    // Help, pressed as a user would: the help viewer records what it was asked to open.
+    HWND statusBarHost = FindDescendant(host, AX_HOST_WINDOW_CLASS, kStatusBarId);
+    HWND dialog = statusBarHost ? ::GetParent(statusBarHost) : nullptr;
+    ClearHtmlHelpRequests();
+    if (HWND help = dialog ? ::GetDlgItem(dialog, kHelpButtonId) : nullptr; help && ::IsWindowVisible(help) &&
+                                                                             ::IsWindowEnabled(help)) {
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kHelpButtonId, BN_CLICKED), reinterpret_cast<LPARAM>(help));
+        PumpUntilIdle(frame, m_options.pageTimeoutMs);
+    }
+    if (!WriteFile(out / "dialog.txt", DumpDialog(dialog)))
+        return Fail("'" + (out / "dialog.txt").string() + "' cannot be written");
+    Written("dialog.txt");
     return true;
 }
 

@@ -8,6 +8,7 @@
 struct RenderOptions {
     std::string deviceFolder;
     std::optional<LONG> functionId;  // none: the device's first function
+    std::optional<LCID> language;    // sent to the control after Init; none: the DTM's default (0x409)
     std::string outFolder = "lumivex-out";
     std::string moduleFile;          // the control's module
     DWORD pageTimeoutMs = 10000;     // a page that is not finished by then is an error

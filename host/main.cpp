@@ -1,4 +1,5 @@
 // lumivex: runs the control with the FDT frame stand-in and the DTM simulator, as a user meets it.
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -9,7 +10,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumivex render DEVICE [--function ID] [--out DIR] [--verbose]\n"
+    "usage: lumivex render DEVICE [--function ID] [--out DIR] [--language LCID] [--verbose]\n"
     "       lumivex --help\n"
     "\n"
     "commands:\n"
@@ -18,6 +19,8 @@ constexpr const char* kUsage =
     "           writes the pages into DIR:\n"
     "             index.html        the pages in tree order\n"
     "             tree.txt          the navigation tree as text\n"
+    "             dialog.txt        the dialog outside the page: buttons, option buttons, the status\n"
+    "                               bar's panes and status item, with their texts and tooltips\n"
     "             page-NNN.html     each page: the base page with the page in its body\n"
     "             page-NNN.lists.json  the lists a page's graphs, charts and grids were bound to, as\n"
     "                               the page registered them in the DTM's display-object store\n"
@@ -30,6 +33,9 @@ constexpr const char* kUsage =
     "options:\n"
     "  --function ID   the FDT function to open, by its function id in device.xml\n"
     "                  (default: the device's first function)\n"
+    "  --language LCID the language the DTM asks for after Init, as a Windows language id\n"
+    "                  (1031 or 0x407 German; default 1033 English); the device's localization\n"
+    "                  document of that language translates buttons, status texts and page headings\n"
     "  --out DIR       the output folder (default: lumivex-out)\n"
     "  --verbose       on a failure, also say where in the control's code it began\n"
     "  --help          this text\n"
@@ -41,6 +47,24 @@ int Usage(const std::string& problem)
 {
     std::cerr << "lumivex: " << problem << "\n\n" << kUsage;
     return 2;
+}
+
+// A language id in decimal or 0x hexadecimal, 1 to 0xFFFF.
+bool ParseLanguage(const std::string& text, LCID* language)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 5)
+        return false;
+    for (char c : digits) {
+        if (!(c >= '0' && c <= '9') && !(hex && std::isxdigit(static_cast<unsigned char>(c))))
+            return false;
+    }
+    const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
+    if (value == 0 || value > 0xFFFF)
+        return false;
+    *language = static_cast<LCID>(value);
+    return true;
 }
 
 bool ParseFunctionId(const std::string& text, LONG* id)
@@ -84,12 +108,19 @@ int main(int argc, char** argv)
             options.verbose = true;
             continue;
         }
-        if (argument == "--function" || argument == "--out") {
+        if (argument == "--function" || argument == "--out" || argument == "--language") {
             if (i + 1 >= arguments.size())
                 return Usage(argument + " needs a value");
             const std::string& value = arguments[++i];
             if (argument == "--out") {
                 options.outFolder = value;
+                continue;
+            }
+            if (argument == "--language") {
+                LCID language = 0;
+                if (!ParseLanguage(value, &language))
+                    return Usage("--language takes a language id (1031 or 0x407, say), not '" + value + "'");
+                options.language = language;
                 continue;
             }
             LONG id = 0;

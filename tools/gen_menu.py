@@ -148,6 +148,7 @@ def device_file(writer, menu_name):
         lines.append('  <Image name="%s" path="pictures/%s.png"/>' % (name, name))
     lines.append('  <MenuDocument file="%s"/>' % menu_name)
     lines.append('  <Function id="1" standard="true" name="Offline Parameterize" applicationId="fdtOfflineParameterize"/>')
+    lines.append('  <Function id="2" standard="true" name="Online Parameterize" applicationId="fdtOnlineParameterize"/>')
     lines.append("</Device>")
     return "\n".join(lines) + "\n"
 

@@ -23,9 +23,11 @@ HRESULT CDtmMessageHandler<T>::HandleDtmMessage(ULONG id, VARIANT data)
     case LUMIVEX_MSG_OPERATION_STATE:
         return OnOperationState(data);
     case VQFDT_MSG_LANGUAGE: {
-        // The chain translates the tree, the dialog and the status bar; the status item's texts follow.
+        // The chain translates the tree, the dialog and the status bar and keeps the new language; the
+        // status item's texts and the page's embedded controls follow in it.
         const HRESULT hr = Control().T::Tree::ActiveXMessage(id, data);
         Control().TranslateAdditionalStatusbarItems();
+        Control().TranslateBrowserControls();
         return hr;
     }
     default:

@@ -2,10 +2,19 @@
 
 void DeviceModel::IndexParameters() const
 {
-    m_parameterIndex.clear();
-    for (size_t i = 0; i < parameters.size(); ++i)
+    // Entries are mostly appended (loaders, a local parameter made on demand): only the new tail is indexed
+    // then; a shorter list or a changed entry before the tail makes the whole index again.
+    const bool appended = m_indexedCount > 0 && m_indexedCount < parameters.size() &&
+                          parameters[m_indexedCount - 1].id == m_lastIndexedId;
+    size_t from = m_indexedCount;
+    if (!appended) {
+        m_parameterIndex.clear();
+        from = 0;
+    }
+    for (size_t i = from; i < parameters.size(); ++i)
         m_parameterIndex.emplace(parameters[i].id, i);
     m_indexedCount = parameters.size();
+    m_lastIndexedId = parameters.empty() ? 0 : parameters.back().id;
 }
 
 SimParameter* DeviceModel::FindParameter(ULONG id)
@@ -14,6 +23,7 @@ SimParameter* DeviceModel::FindParameter(ULONG id)
         IndexParameters();
     auto found = m_parameterIndex.find(id);
     if (found != m_parameterIndex.end() && parameters[found->second].id != id) {
+        m_indexedCount = 0;
         IndexParameters();
         found = m_parameterIndex.find(id);
     }

@@ -73,4 +73,5 @@ private:
     // or an entry no longer matches.
     mutable std::unordered_map<ULONG, size_t> m_parameterIndex;
     mutable size_t m_indexedCount = 0;
+    mutable ULONG m_lastIndexedId = 0;  // the id of the last entry indexed, to tell an append from an edit
 };

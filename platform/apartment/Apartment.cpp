@@ -263,6 +263,51 @@ DWORD Apartment::WaitPumping(const std::function<bool()>& ready, DWORD timeoutMs
     }
 }
 
+void Apartment::BeginWorker()
+{
+    std::lock_guard lock(ApartmentSignal::Instance().mutex);
+    ++m_busyWorkers;
+}
+
+void Apartment::EndWorker()
+{
+    ApartmentSignal& signal = ApartmentSignal::Instance();
+    std::lock_guard lock(signal.mutex);
+    if (m_busyWorkers > 0)
+        --m_busyWorkers;
+    signal.BumpLocked();
+}
+
+bool Apartment::IsIdle(ULONGLONG quietUntil) const
+{
+    std::lock_guard lock(ApartmentSignal::Instance().mutex);
+    // A quit left at the front ends every pass there: nothing more can be done before the main loop.
+    if ((!m_queue.empty() && m_queue.front().message != WM_QUIT) || m_busyWorkers > 0)
+        return false;
+    return std::none_of(m_timers.begin(), m_timers.end(), [&](const Timer& timer) { return timer.due < quietUntil; });
+}
+
+DWORD Apartment::WaitIdle(DWORD quietMs, DWORD timeoutMs)
+{
+    ApartmentSignal& signal = ApartmentSignal::Instance();
+    const ULONGLONG deadline = timeoutMs == INFINITE ? 0 : ApartmentNow() + timeoutMs;
+    for (;;) {
+        const ULONGLONG seen = signal.Generation();
+        PumpPending();
+        const ULONGLONG now = ApartmentNow();
+        if (IsIdle(now + quietMs) || !IsAlive())
+            return WAIT_OBJECT_0;
+        if (deadline != 0 && now >= deadline)
+            return WAIT_TIMEOUT;
+        // Something is queued, a timer falls due within the quiet time, or a worker is busy: wake for
+        // the first of a change, that timer, or the deadline.
+        ULONGLONG wakeUp = NextTimerDue();
+        if (wakeUp == 0 || (deadline != 0 && deadline < wakeUp))
+            wakeUp = deadline;
+        signal.WaitForChange(seen, wakeUp);
+    }
+}
+
 DWORD Apartment::WaitPumping(ApartmentEvent& event, DWORD timeoutMs)
 {
     return WaitPumping([&] { return event.TryTake(); }, timeoutMs);

@@ -68,6 +68,16 @@ public:
     // real-time clock it pumps while that much time passes.
     void AdvanceAndPump(ULONGLONG milliseconds);
 
+    // A worker thread that still polls for this apartment (and will post or call into it) holds it
+    // busy from BeginWorker to EndWorker; any thread may call them.
+    void BeginWorker();
+    void EndWorker();
+    // Idle: nothing queued, no timer due before the clock time quietUntil, no worker busy.
+    bool IsIdle(ULONGLONG quietUntil) const;
+    // Pumps until the apartment is idle for the next quietMs of clock time (WAIT_OBJECT_0) or the
+    // clock passes the timeout (WAIT_TIMEOUT). Owner thread only.
+    DWORD WaitIdle(DWORD quietMs, DWORD timeoutMs);
+
     // Runs call on this apartment's thread and waits for its answer, pumping the caller's own
     // apartment meanwhile. On the owner thread the call runs at once. RPC_E_DISCONNECTED when the
     // apartment is dead or dies before the call ran.
@@ -90,6 +100,7 @@ private:
     std::deque<ApartmentMessage> m_queue;
     std::vector<Timer> m_timers;
     UINT_PTR m_nextTimerId = 1;
+    int m_busyWorkers = 0;
     std::map<void*, MessageDispatcher> m_dispatchers;  // owner thread only
     MessageDispatcher m_defaultDispatcher;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // What the stand-in browser offers beyond the platform's interfaces: the page events that a user's
 // action raises (the stand-in runs no script), focus, and what was printed.
+#include <string_view>
+
 #include "MsHtml.h"
 
 struct IBrowserStandIn : IUnknown {
@@ -20,6 +22,10 @@ struct IBrowserStandIn : IUnknown {
 protected:
     ~IBrowserStandIn() = default;
 };
+
+// put_innerHTML with the markup as UTF-8 text, which the stand-in's HTML parser reads as it stands (an
+// element of another browser gets it as a BSTR).
+HRESULT PutInnerHtmlUtf8(IHTMLElement* element, std::string_view html);
 
 // Modules whose resources "res://" URLs may name: the module's full file path and its handle.
 void RegisterBrowserModule(const std::wstring& modulePath, HMODULE module);

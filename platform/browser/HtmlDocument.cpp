@@ -364,8 +364,9 @@ HRESULT CHtmlDocument::InsertFragment(xmlNodePtr parent, xmlNodePtr before, std:
     xmlNodePtr body = nullptr;
     htmlDocPtr fragment = html_nodes::ParseFragment(html, &body, m_tree);
     RETURN_HR_IF(E_FAIL, fragment == nullptr);
-    // Both documents share one dictionary, so the parsed nodes move over as they are.
-    const bool shared = fragment->dict != nullptr && fragment->dict == m_tree->dict;
+    // Both documents share one dictionary (or, as HTML documents here, keep names of their own without
+    // one), so the parsed nodes move over as they are.
+    const bool shared = fragment->dict == m_tree->dict;
     HRESULT hr = S_OK;
     xmlNodePtr child = body ? body->children : nullptr;
     while (child) {

@@ -1,5 +1,6 @@
 #include "HtmlElement.h"
 
+#include "BrowserStandIn.h"
 #include "HtmlElementCollection.h"
 #include "HtmlStyle.h"
 #include "platform/com/ComVariant.h"
@@ -330,6 +331,18 @@ HRESULT CHtmlElement::put_innerHTML(BSTR html)
 {
     RETURN_HR_IF(E_FAIL, m_node == nullptr);
     return m_document->ReplaceChildren(m_node, WideToUtf8(html));
+}
+
+HRESULT PutInnerHtmlUtf8(IHTMLElement* element, std::string_view html)
+{
+    RETURN_HR_IF(E_INVALIDARG, element == nullptr);
+    CComPtr<CHtmlElement> self = CHtmlElement::From(element);
+    if (!self) {
+        CComBSTR wide(Utf8ToWide(html));
+        return element->put_innerHTML(wide);
+    }
+    RETURN_HR_IF(E_FAIL, self->Node() == nullptr);
+    return self->Document()->ReplaceChildren(self->Node(), html);
 }
 
 HRESULT CHtmlElement::get_innerHTML(BSTR* html)

@@ -10,6 +10,17 @@ namespace {
 constexpr size_t kPrefix = sizeof(UINT);
 constexpr UINT kMaxCharacters = 0x3FFFFFFFu / sizeof(OLECHAR);
 
+// A block for byteCount bytes of text with its prefix and terminator; the text itself left unwritten.
+BSTR AllocateUnwritten(UINT byteCount)
+{
+    char* block = static_cast<char*>(std::malloc(kPrefix + byteCount + sizeof(OLECHAR)));
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, &byteCount, kPrefix);
+    std::memset(block + kPrefix + byteCount, 0, sizeof(OLECHAR));
+    return reinterpret_cast<BSTR>(block + kPrefix);
+}
+
 BSTR AllocateBytes(const void* source, UINT byteCount)
 {
     char* block = static_cast<char*>(std::malloc(kPrefix + byteCount + sizeof(OLECHAR)));
@@ -243,10 +254,12 @@ bool CComBSTR::operator==(const OLECHAR* text) const noexcept
 
 bool CComBSTR::operator<(const CComBSTR& other) const noexcept { return View() < other.View(); }
 
-std::wstring Utf8ToWide(std::string_view utf8)
+namespace {
+
+// Decodes UTF-8 to code points, each ill-formed byte (or a cut-off sequence at the end) as U+FFFD.
+template <class Put>
+void DecodeUtf8(std::string_view utf8, Put put)
 {
-    std::wstring out;
-    out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -264,12 +277,12 @@ std::wstring Utf8ToWide(std::string_view utf8)
             cp = c & 0x07;
             extra = 3;
         } else {
-            out.push_back(0xFFFD);
+            put(wchar_t{0xFFFD});
             ++i;
             continue;
         }
         if (i + static_cast<size_t>(extra) >= utf8.size()) {
-            out.push_back(0xFFFD);
+            put(wchar_t{0xFFFD});
             break;
         }
         bool ok = true;
@@ -282,38 +295,88 @@ std::wstring Utf8ToWide(std::string_view utf8)
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {
-            out.push_back(0xFFFD);
+            put(wchar_t{0xFFFD});
             ++i;
             continue;
         }
-        out.push_back(static_cast<wchar_t>(cp));
+        put(static_cast<wchar_t>(cp));
         i += static_cast<size_t>(extra) + 1;
     }
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(std::string_view utf8)
+{
+    std::wstring out;
+    out.reserve(utf8.size());
+    DecodeUtf8(utf8, [&](wchar_t wc) { out.push_back(wc); });
+    return out;
+}
+
+BSTR Utf8ToBstr(std::string_view utf8)
+{
+    // No text gives more characters than it has bytes: decoded once into a block of that size, which
+    // is trimmed to the text when many bytes were multi-byte sequences.
+    if (utf8.size() > kMaxCharacters)
+        return nullptr;
+    BSTR out = AllocateUnwritten(static_cast<UINT>(utf8.size() * sizeof(OLECHAR)));
+    if (out == nullptr)
+        return nullptr;
+    OLECHAR* next = out;
+    size_t i = 0;
+    // Plain ASCII, the usual case, goes without the decoder.
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80)
+        *next++ = static_cast<OLECHAR>(utf8[i++]);
+    DecodeUtf8(utf8.substr(i), [&](wchar_t wc) { *next++ = wc; });
+    const size_t length = static_cast<size_t>(next - out);
+    if (length == utf8.size())
+        return out;
+    if (length < utf8.size() - utf8.size() / 8) {
+        BSTR trimmed = SysAllocStringLen(out, static_cast<UINT>(length));
+        SysFreeString(out);
+        return trimmed;
+    }
+    const UINT byteCount = static_cast<UINT>(length * sizeof(OLECHAR));
+    std::memcpy(reinterpret_cast<char*>(out) - kPrefix, &byteCount, kPrefix);
+    out[length] = 0;
     return out;
 }
 
 std::string WideToUtf8(std::wstring_view wide)
 {
-    std::string out;
-    out.reserve(wide.size());
-    for (wchar_t wc : wide) {
+    auto codePoint = [](wchar_t wc) {
         unsigned int cp = static_cast<unsigned int>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        return (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ? 0xFFFDu : cp;
+    };
+    // Sized once, then written in place: large documents pass here whole.
+    size_t length = wide.size();
+    for (wchar_t wc : wide) {
+        if (static_cast<unsigned int>(wc) < 0x80)
+            continue;
+        const unsigned int cp = codePoint(wc);
+        length += cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+    }
+    std::string out(length, '\0');
+    char* next = out.data();
+    for (wchar_t wc : wide) {
+        if (static_cast<unsigned int>(wc) < 0x80) {
+            *next++ = static_cast<char>(wc);
+            continue;
+        }
+        const unsigned int cp = codePoint(wc);
+        if (cp < 0x800) {
+            *next++ = static_cast<char>(0xC0 | (cp >> 6));
+            *next++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *next++ = static_cast<char>(0xE0 | (cp >> 12));
+            *next++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *next++ = static_cast<char>(0xF0 | (cp >> 18));
+            *next++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *next++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *next++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
     return out;

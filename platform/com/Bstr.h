@@ -71,5 +71,7 @@ public:
 
 // UTF-8 <-> wide text (wchar_t holds one code point here).
 std::wstring Utf8ToWide(std::string_view utf8);
+// The same text straight into a new BSTR (null when out of memory or too long), without a wide copy.
+BSTR Utf8ToBstr(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 inline std::string WideToUtf8(BSTR bstr) { return WideToUtf8(std::wstring_view(bstr ? bstr : L"", SysStringLen(bstr))); }

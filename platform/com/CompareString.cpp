@@ -2,7 +2,6 @@
 // before upper case; symbols sort before digits and digits before letters.
 #include <cwchar>
 #include <cwctype>
-#include <vector>
 
 #include "Locale.h"
 #include "OleAuto.h"
@@ -55,43 +54,65 @@ CollationKey KeyOf(wchar_t c)
     return key;
 }
 
-std::vector<CollationKey> KeysOf(const wchar_t* text, int length, DWORD flags)
-{
-    std::vector<CollationKey> keys;
-    keys.reserve(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i) {
-        const CollationKey key = KeyOf(text[i]);
-        if ((flags & NORM_IGNORESYMBOLS) && key.characterClass == CharacterClass::Symbol)
-            continue;
-        keys.push_back(key);
-    }
-    return keys;
-}
+// The keys of a text one by one (symbols left out when they are ignored): a comparison stops at its
+// first difference instead of keying both texts whole.
+struct KeyCursor {
+    const wchar_t* next;
+    const wchar_t* end;
+    DWORD flags;
 
+    bool Next(CollationKey* key)
+    {
+        while (next < end) {
+            *key = KeyOf(*next++);
+            if (!((flags & NORM_IGNORESYMBOLS) && key->characterClass == CharacterClass::Symbol))
+                return true;
+        }
+        return false;
+    }
+};
+
+// The first key that orders the texts by less; *longer tells which has keys left when one runs out.
 template <class Less>
-int FirstDifference(const std::vector<CollationKey>& a, const std::vector<CollationKey>& b, Less less)
+int FirstDifference(KeyCursor a, KeyCursor b, Less less, int* longer = nullptr)
 {
-    const size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < common; ++i) {
-        if (less(a[i], b[i]))
+    CollationKey x{};
+    CollationKey y{};
+    for (;;) {
+        const bool hasX = a.Next(&x);
+        const bool hasY = b.Next(&y);
+        if (!hasX || !hasY) {
+            if (longer)
+                *longer = hasX ? 1 : (hasY ? -1 : 0);
+            return 0;
+        }
+        if (less(x, y))
             return -1;
-        if (less(b[i], a[i]))
+        if (less(y, x))
             return 1;
     }
-    return 0;
 }
 
-int Order(const std::vector<CollationKey>& a, const std::vector<CollationKey>& b, DWORD flags)
+int Order(KeyCursor a, KeyCursor b, DWORD flags)
 {
-    int order = FirstDifference(a, b, [](const CollationKey& x, const CollationKey& y) {
-        if (x.characterClass != y.characterClass)
-            return x.characterClass < y.characterClass;
-        return x.base < y.base;
-    });
+    // Each character's key is its own, so a common beginning orders nothing in any pass.
+    while (a.next < a.end && b.next < b.end && *a.next == *b.next) {
+        ++a.next;
+        ++b.next;
+    }
+    int longer = 0;
+    int order = FirstDifference(
+        a, b,
+        [](const CollationKey& x, const CollationKey& y) {
+            if (x.characterClass != y.characterClass)
+                return x.characterClass < y.characterClass;
+            return x.base < y.base;
+        },
+        &longer);
     if (order != 0)
         return order;
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
+    if (longer != 0)
+        return longer;
     if (!(flags & NORM_IGNORENONSPACE)) {
         order = FirstDifference(a, b, [](const CollationKey& x, const CollationKey& y) { return x.accent < y.accent; });
         if (order != 0)
@@ -111,6 +132,7 @@ int CompareStringW(LCID, DWORD flags, const wchar_t* left, int leftLength, const
         leftLength = static_cast<int>(std::wcslen(left));
     if (rightLength == -1)
         rightLength = static_cast<int>(std::wcslen(right));
-    const int order = Order(KeysOf(left, leftLength, flags), KeysOf(right, rightLength, flags), flags);
+    const int order =
+        Order(KeyCursor{left, left + leftLength, flags}, KeyCursor{right, right + rightLength, flags}, flags);
     return order < 0 ? CSTR_LESS_THAN : (order > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL);
 }

@@ -17,6 +17,9 @@ constexpr const wchar_t* kSelectionLanguage = L"SelectionLanguage";
 constexpr const wchar_t* kXPath = L"XPath";
 constexpr const wchar_t* kXslPattern = L"XSLPattern";
 
+// Stylesheets are small; a large document is never worth the digest.
+constexpr size_t kKeyedTextLimit = 1 << 20;
+
 xmlDocPtr NewEmptyDocument()
 {
     return xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
@@ -146,6 +149,7 @@ void DomDocument::ReplaceTree(xmlDocPtr next)
     m_doc = next;
     m_doc->_private = this;
     m_namespaceUse = NamespaceUse::Unknown;
+    m_loadedText.reset();
     if (previous == nullptr)
         return;
     bool stillUsed = SubtreeHasWrappers(reinterpret_cast<xmlNodePtr>(previous));
@@ -157,30 +161,17 @@ void DomDocument::ReplaceTree(xmlDocPtr next)
         xmlFreeDoc(previous);
 }
 
-ParseErrorInfo DomDocument::CheckSchemas(xmlDocPtr doc) const
-{
-    if (!m_validateOnParse)
-        return {};
-    const SchemaCache* cache = SchemaCache::FromCollection(m_schemas);
-    return ValidateAgainstSchemas(doc, cache, m_resolveExternals);
-}
-
 HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
 {
     if (loaded)
         *loaded = VARIANT_FALSE;
-    std::string utf8 = Utf8(text);
+    const std::wstring_view wide(text ? text : L"", SysStringLen(text));
     xmlDocPtr parsed = nullptr;
     LoadOptions options;
     options.preserveWhiteSpace = m_preserveWhiteSpace;
-    ParseErrorInfo outcome = ParseXmlText(utf8, options, &parsed);
-    if (parsed && !outcome.Failed()) {
-        outcome = CheckSchemas(parsed);
-        if (outcome.Failed()) {
-            xmlFreeDoc(parsed);
-            parsed = nullptr;
-        }
-    }
+    if (m_validateOnParse)
+        options.checkElement = SchemaCheckOfElements(SchemaCache::FromCollection(m_schemas), m_resolveExternals);
+    ParseErrorInfo outcome = ParseXmlText(wide, options, &parsed);
     m_parseError = outcome;
     if (parsed == nullptr) {
         xmlDocPtr empty = NewEmptyDocument();
@@ -189,6 +180,10 @@ HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
         return S_FALSE;
     }
     ReplaceTree(parsed);
+    if (wide.size() <= kKeyedTextLimit)
+        m_loadedText = LoadedTextKey::Of(
+            std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)),
+            m_preserveWhiteSpace);
     if (loaded)
         *loaded = VARIANT_TRUE;
     return S_OK;

@@ -3,11 +3,13 @@
 // document's properties (selection language, schema collection, parse error).
 #include <libxml/tree.h>
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "DomNodeBase.h"
+#include "LoadedTextKey.h"
 #include "ParseErrorInfo.h"
 #include "QueryContext.h"
 
@@ -49,6 +51,12 @@ public:
     // Whether node is in the current tree (not detached, not in a tree that loadXML replaced).
     bool InCurrentTree(xmlNodePtr node) const;
 
+    // The key of the text the current tree was loaded from (small texts only), until the tree is edited
+    // or replaced: what finds a compiled stylesheet again without writing the tree out.
+    const std::optional<LoadedTextKey>& LoadedText() const { return m_loadedText; }
+    // Every change to a tree of this document passes here.
+    void TreeEdited() { m_loadedText.reset(); }
+
     // IXMLDOMDocument
     HRESULT get_documentElement(IXMLDOMElement** element) override;
     HRESULT putref_documentElement(IXMLDOMElement* element) override;
@@ -85,7 +93,6 @@ public:
 private:
     HRESULT AdoptNewNode(xmlNodePtr created, REFIID riid, void** out);
     void ReplaceTree(xmlDocPtr next);
-    ParseErrorInfo CheckSchemas(xmlDocPtr doc) const;
 
     xmlDocPtr m_doc = nullptr;
     // Former trees (replaced by loadXML) that objects still hold nodes of.
@@ -98,6 +105,7 @@ private:
     bool m_preserveWhiteSpace = false;
     CComPtr<IXMLDOMSchemaCollection> m_schemas;
     ParseErrorInfo m_parseError;
+    std::optional<LoadedTextKey> m_loadedText;
     // Whether the current tree uses namespaces: looked at on the first query that asks, then kept up to
     // date by insertions (a removal leaves it as it was, which is safe).
     enum class NamespaceUse { Unknown, None, Some };

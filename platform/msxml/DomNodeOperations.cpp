@@ -547,3 +547,20 @@ HRESULT ElementsByTagName(xmlNodePtr root, BSTR name, IXMLDOMNodeList** elements
 }
 
 }  // namespace msxml::node_ops
+
+HRESULT TransformNodeToUtf8(IXMLDOMNode* node, IXMLDOMNode* stylesheet, std::string* result)
+{
+    RETURN_HR_IF(E_INVALIDARG, node == nullptr || result == nullptr);
+    result->clear();
+    xmlNodePtr source = msxml::LibNodeOf(node);
+    if (source == nullptr) {
+        // A node of another implementation transforms itself; only its answer is converted.
+        CComBSTR wide;
+        RETURN_IF_FAILED(node->transformNode(stylesheet, &wide));
+        *result = WideToUtf8(wide.m_str);
+        return S_OK;
+    }
+    xmlNodePtr stylesheetNode = msxml::LibNodeOf(stylesheet);
+    RETURN_HR_IF(E_INVALIDARG, stylesheetNode == nullptr);
+    return msxml::TransformWithStylesheet(source, stylesheetNode, result);
+}

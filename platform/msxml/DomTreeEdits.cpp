@@ -164,6 +164,13 @@ void KeepNamesAsWritten(xmlNodePtr root)
     }
 }
 
+// The tree of node changes: its document object forgets what it knew of the tree as loaded.
+void NoteEdit(xmlNodePtr node)
+{
+    if (DomDocument* owner = OwnerOf(node))
+        owner->TreeEdited();
+}
+
 // The subtree's nodes now belong to doc; its node objects follow to doc's document object. Its names
 // still point at declarations of the old place until KeepNamesAsWritten.
 void MoveToDocument(xmlNodePtr root, xmlDocPtr doc)
@@ -183,6 +190,7 @@ void Unlink(xmlNodePtr node)
 {
     if (node->parent == nullptr)
         return;
+    NoteEdit(node);
     ForgetId(node);
     xmlUnlinkNode(node);
     if (node->type == XML_ATTRIBUTE_NODE && node->ns) {
@@ -264,6 +272,7 @@ HRESULT Insert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
     // not repeated on the node.
     Unlink(node);
     OwnerOf(node)->ForgetOrphan(node);
+    NoteEdit(parent);
     MoveToDocument(node, parent->doc);
     LinkChild(parent, node, before);
     if (node->type == XML_ELEMENT_NODE)
@@ -278,6 +287,7 @@ void InsertAttribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before
     CComPtr<IXMLDOMDocument2> sourceOwner = OwnerOf(reinterpret_cast<xmlNodePtr>(attribute));
     if (DomDocument* owner = OwnerOf(reinterpret_cast<xmlNodePtr>(attribute)))
         owner->ForgetOrphan(reinterpret_cast<xmlNodePtr>(attribute));
+    NoteEdit(element);
     MoveToDocument(reinterpret_cast<xmlNodePtr>(attribute), element->doc);
     attribute->parent = element;
     // An element keeps no pointer to its last attribute.
@@ -291,6 +301,7 @@ void InsertAttribute(xmlNodePtr element, xmlAttrPtr attribute, xmlAttrPtr before
 
 void ReplaceContentWithText(xmlNodePtr node, const std::string& text)
 {
+    NoteEdit(node);
     if (node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE && node->type != XML_DOCUMENT_FRAG_NODE) {
         xmlNodeSetContent(node, XmlText(text));
         return;

@@ -53,7 +53,9 @@ LibxmlErrorsSilenced::~LibxmlErrorsSilenced()
 
 HRESULT NewBstr(std::string_view utf8, BSTR* out)
 {
-    return NewBstr(std::wstring_view(Utf8ToWide(utf8)), out);
+    RETURN_HR_IF(E_POINTER, out == nullptr);
+    *out = Utf8ToBstr(utf8);
+    return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT NewBstr(std::wstring_view text, BSTR* out)

@@ -19,6 +19,8 @@
 //  - Nodes have no data types here: nodeTypedValue is the node's text (an element's text content).
 //  - createElement and createAttribute take the name as written and bind it to no namespace.
 //  - transformNode of a node other than the document transforms a document made of a copy of that node.
+#include <string>
+
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 
@@ -252,3 +254,7 @@ protected:
 // CoCreateInstance (platform/com/ComCreate.h).
 extern const CLSID CLSID_DOMDocument;
 extern const CLSID CLSID_XMLSchemaCache;
+
+// transformNode's result as the UTF-8 text the transform writes, for a caller that hands it on as
+// UTF-8 (the browser's HTML parser): the same text as transformNode's, without a wide copy between.
+HRESULT TransformNodeToUtf8(IXMLDOMNode* node, IXMLDOMNode* stylesheet, std::string* result);

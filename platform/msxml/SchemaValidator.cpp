@@ -1,6 +1,7 @@
 #include "SchemaValidator.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "LibxmlSupport.h"
@@ -115,32 +116,38 @@ std::string FirstMissingSchema(std::string_view ns, const SchemaCache* cache, st
 
 }  // namespace
 
-ParseErrorInfo ValidateAgainstSchemas(xmlDocPtr doc, const SchemaCache* cache, bool missingSchemaFails)
+ElementCheck SchemaCheckOfElements(const SchemaCache* cache, bool missingSchemaFails)
 {
-    ParseErrorInfo outcome;
-    std::set<std::string> visited;
-    ForEachNodeInSubtree(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr node) {
-        if (outcome.Failed() || node->type != XML_ELEMENT_NODE)
-            return;
+    auto visited = std::make_shared<std::set<std::string>>();
+    return [cache, missingSchemaFails, visited](xmlNodePtr node) -> ParseErrorInfo {
         if (missingSchemaFails) {
             for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
                 std::string_view href = Utf8View(ns->href);
                 if (!href.starts_with(kSchemaNamespacePrefix))
                     continue;
-                std::string missing = FirstMissingSchema(href, cache, &visited);
-                if (!missing.empty()) {
-                    outcome = Failure(XML_E_RESOURCE_NOT_FOUND, node,
-                                      "The schema '" + missing +
-                                          "' is not in the schema cache; the system cannot locate the object "
-                                          "specified.");
-                    return;
-                }
+                std::string missing = FirstMissingSchema(href, cache, visited.get());
+                if (!missing.empty())
+                    return Failure(XML_E_RESOURCE_NOT_FOUND, node,
+                                   "The schema '" + missing +
+                                       "' is not in the schema cache; the system cannot locate the object "
+                                       "specified.");
             }
         }
         if (cache == nullptr)
-            return;
+            return {};
         if (const XdrSchema* schema = cache->Find(NamespaceOf(node)))
-            outcome = CheckElement(node, *cache, *schema);
+            return CheckElement(node, *cache, *schema);
+        return {};
+    };
+}
+
+ParseErrorInfo ValidateAgainstSchemas(xmlDocPtr doc, const SchemaCache* cache, bool missingSchemaFails)
+{
+    ParseErrorInfo outcome;
+    ElementCheck check = SchemaCheckOfElements(cache, missingSchemaFails);
+    ForEachNodeInSubtree(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr node) {
+        if (!outcome.Failed() && node->type == XML_ELEMENT_NODE)
+            outcome = check(node);
     });
     return outcome;
 }

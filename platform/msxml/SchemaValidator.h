@@ -5,6 +5,8 @@
 // on); nothing is ever fetched to fill the gap.
 #include <libxml/tree.h>
 
+#include <functional>
+
 #include "ParseErrorInfo.h"
 
 namespace msxml {
@@ -12,5 +14,10 @@ namespace msxml {
 class SchemaCache;
 
 ParseErrorInfo ValidateAgainstSchemas(xmlDocPtr doc, const SchemaCache* cache, bool missingSchemaFails);
+
+// The same check one element at a time, for a walk that visits the elements in document order; the
+// first failure it answers is the one ValidateAgainstSchemas answers. The cache must outlive it.
+using ElementCheck = std::function<ParseErrorInfo(xmlNodePtr element)>;
+ElementCheck SchemaCheckOfElements(const SchemaCache* cache, bool missingSchemaFails);
 
 }  // namespace msxml

@@ -11,7 +11,17 @@ namespace {
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute)
 {
-    for (char c : text) {
+    // Runs of characters written as they are go in whole; only the ones below are replaced.
+    auto special = [attribute](char c) {
+        return c == '&' || c == '<' || c == '>' || c == '\r' || (attribute && (c == '"' || c == '\n' || c == '\t'));
+    };
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!special(c))
+            continue;
+        out.append(text.data() + start, i - start);
+        start = i + 1;
         switch (c) {
         case '&':
             out += "&amp;";
@@ -23,10 +33,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute)
             out += "&gt;";
             break;
         case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += c;
+            out += "&quot;";
             break;
         // Written as references so that the text parses back unchanged (attribute values are
         // normalised, and a carriage return would become a line feed).
@@ -34,28 +41,38 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute)
             out += "&#13;";
             break;
         case '\n':
-            if (attribute)
-                out += "&#10;";
-            else
-                out += c;
+            out += "&#10;";
             break;
         case '\t':
-            if (attribute)
-                out += "&#9;";
-            else
-                out += c;
+            out += "&#9;";
             break;
         default:
-            out += c;
+            break;
         }
     }
+    out.append(text.data() + start, text.size() - start);
+}
+
+// The name as written, prefix included, without a string of its own.
+void AppendQualifiedName(std::string& out, xmlNodePtr node)
+{
+    if (node->ns && node->ns->prefix) {
+        out += Utf8View(node->ns->prefix);
+        out += ':';
+    }
+    out += Utf8View(node->name);
 }
 
 void AppendAttribute(std::string& out, xmlNodePtr attribute)
 {
-    out += QualifiedName(attribute);
+    AppendQualifiedName(out, attribute);
     out += "=\"";
-    AppendEscaped(out, NodeText(attribute), true);
+    // The usual value is one text node, written from where it is.
+    xmlNodePtr value = attribute->children;
+    if (value && value->type == XML_TEXT_NODE && value->next == nullptr)
+        AppendEscaped(out, Utf8View(value->content), true);
+    else if (value)
+        AppendEscaped(out, NodeText(attribute), true);
     out += '"';
 }
 
@@ -97,7 +114,7 @@ std::vector<xmlNsPtr> InheritedNamespaces(xmlNodePtr root)
 void AppendStartTag(std::string& out, xmlNodePtr element, const std::vector<xmlNsPtr>& inherited = {})
 {
     out += '<';
-    out += QualifiedName(element);
+    AppendQualifiedName(out, element);
     for (xmlNsPtr ns : inherited)
         AppendNamespace(out, ns);
     for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next)
@@ -114,7 +131,7 @@ void AppendEndTag(std::string& out, xmlNodePtr element)
     if (element->children == nullptr)
         return;
     out += "</";
-    out += QualifiedName(element);
+    AppendQualifiedName(out, element);
     out += '>';
 }
 

@@ -5,10 +5,14 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "DomDocument.h"
 #include "LibxmlSupport.h"
 #include "XmlLoader.h"
 #include "XmlSerializer.h"
@@ -20,21 +24,35 @@ namespace {
 // The system uses a handful of stylesheets; a few more are kept in case of variants.
 constexpr size_t kMaxCachedStylesheets = 16;
 
+// A loaded stylesheet keeps its entry through as many keys as it was loaded under (a reload of the same
+// text finds it at once).
+constexpr size_t kMaxKeysPerStylesheet = 8;
+
 class CompiledStylesheetCache {
 public:
     ~CompiledStylesheetCache()
     {
-        for (auto& entry : m_entries)
-            xsltFreeStylesheet(entry.second);
+        for (Entry& entry : m_entries)
+            xsltFreeStylesheet(entry.compiled);
     }
 
-    // Compiled stylesheet for the text, or null when it is no stylesheet. Called with the lock held.
-    xsltStylesheetPtr Find(const std::string& text)
+    // Compiled stylesheet for the stylesheet node, or null when it is no stylesheet. A tree unedited
+    // since it was loaded is found by the key of its text; any other is written out and found by that
+    // text. Called with the lock held.
+    xsltStylesheetPtr Find(xmlNodePtr stylesheet, const std::optional<LoadedTextKey>& key)
     {
+        if (key) {
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if (std::find(it->keys.begin(), it->keys.end(), *key) != it->keys.end())
+                    return MoveToFront(it);
+            }
+        }
+        std::string text = SerializeNode(stylesheet);
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->first == text) {
-                m_entries.splice(m_entries.begin(), m_entries, it);
-                return m_entries.front().second;
+            if (it->text == text) {
+                if (key && it->keys.size() < kMaxKeysPerStylesheet)
+                    it->keys.push_back(*key);
+                return MoveToFront(it);
             }
         }
         xmlDocPtr doc = nullptr;
@@ -48,19 +66,44 @@ public:
             return nullptr;
         }
         if (m_entries.size() >= kMaxCachedStylesheets) {
-            xsltFreeStylesheet(m_entries.back().second);
+            xsltFreeStylesheet(m_entries.back().compiled);
             m_entries.pop_back();
         }
-        m_entries.emplace_front(text, compiled);
+        m_entries.push_front(Entry{std::move(text), {}, compiled});
+        if (key)
+            m_entries.front().keys.push_back(*key);
         return compiled;
     }
 
     std::mutex& Lock() { return m_lock; }
 
 private:
+    struct Entry {
+        std::string text;
+        std::vector<LoadedTextKey> keys;
+        xsltStylesheetPtr compiled = nullptr;
+    };
+
+    xsltStylesheetPtr MoveToFront(std::list<Entry>::iterator it)
+    {
+        m_entries.splice(m_entries.begin(), m_entries, it);
+        return m_entries.front().compiled;
+    }
+
     std::mutex m_lock;
-    std::list<std::pair<std::string, xsltStylesheetPtr>> m_entries;
+    std::list<Entry> m_entries;
 };
+
+// The key of a stylesheet that is the current tree of one of our documents, as loaded.
+std::optional<LoadedTextKey> KeyOf(xmlNodePtr stylesheet)
+{
+    if (stylesheet->type != XML_DOCUMENT_NODE)
+        return std::nullopt;
+    auto* owner = static_cast<DomDocument*>(reinterpret_cast<xmlDocPtr>(stylesheet)->_private);
+    if (owner == nullptr || !owner->IsCurrentDocument(stylesheet))
+        return std::nullopt;
+    return owner->LoadedText();
+}
 
 CompiledStylesheetCache& StylesheetCache()
 {
@@ -97,10 +140,9 @@ HRESULT TransformWithStylesheet(xmlNodePtr source, xmlNodePtr stylesheet, std::s
     EnsureLibrariesReady();
     LibxmlErrorsSilenced silenced;
 
-    std::string stylesheetText = SerializeNode(stylesheet);
     CompiledStylesheetCache& cache = StylesheetCache();
     std::lock_guard<std::mutex> guard(cache.Lock());
-    xsltStylesheetPtr compiled = cache.Find(stylesheetText);
+    xsltStylesheetPtr compiled = cache.Find(stylesheet, KeyOf(stylesheet));
     RETURN_HR_IF(E_FAIL, compiled == nullptr);
 
     xmlDocPtr input = CopyAsDocument(source);

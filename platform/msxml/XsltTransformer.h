@@ -1,5 +1,6 @@
 #pragma once
-// XSLT 1.0 through libxslt. A stylesheet is compiled once per distinct text and reused; the transform
+// XSLT 1.0 through libxslt. A stylesheet is compiled once per distinct text and reused (a document
+// loaded and not edited since is found again by the key of its text, without writing it out); the transform
 // honours xsl:output, and no stylesheet can read or write files or reach the network (imports,
 // includes and document() are refused).
 #include <libxml/tree.h>

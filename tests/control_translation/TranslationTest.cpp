@@ -4,6 +4,8 @@
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "control/translation/NamedStrings.h"
+#include "peers/controls/DisplayObjectControl.h"
+#include "peers/controls/PeerControlClasses.h"
 
 using namespace translation_test;
 
@@ -260,6 +262,29 @@ TEST_F(TranslationTest, TheLanguageMessageReachesTheTreeBeforeTheToolkit)
     EXPECT_EQ(S_OK, control->ActiveXMessage(VQFDT_MSG_LANGUAGE, CComVariant(static_cast<int>(kGerman))));
     EXPECT_EQ((std::vector<std::wstring>{L"StopDisplayGroup 29", L"DisplayNewGroup 29"}), control->calls);
     EXPECT_EQ(static_cast<LCID>(kGerman), control->GetLanguage());
+}
+
+TEST_F(TranslationTest, TheLanguageMessageEndsWithThePagesControlsInTheNewLanguage)
+{
+    constexpr ULONG kProcessPage = 21;  // the flow meter's page with embedded charts
+    RegisterPeerControlClasses();
+    ASSERT_EQ(S_OK, control->DisplayNewGroup(kProcessPage));
+    EXPECT_EQ(S_OK, control->ActiveXMessage(VQFDT_MSG_LANGUAGE, CComVariant(static_cast<int>(kGerman))));
+    // The page was built again before the toolkit kept the new language; its controls hear it after.
+    CComQIPtr<IHTMLDocument3> document(control->PageDocument());
+    ASSERT_TRUE(document);
+    CComPtr<IHTMLElement> chart;
+    ASSERT_EQ(S_OK, document->getElementById(CComBSTR(L"400"), &chart));
+    CComPtr<DisplayObjectControl> peer = DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(chart));
+    ASSERT_TRUE(peer);
+    const RecordedCall* told = peer->Recorder().LastCall(L"OnLanguageChanged");
+    ASSERT_NE(nullptr, told);
+    ASSERT_FALSE(told->arguments.empty());
+    CComVariant language;
+    ASSERT_EQ(S_OK, language.ChangeType(VT_I4, &told->arguments[0]));
+    EXPECT_EQ(static_cast<LONG>(kGerman), language.lVal);
+    // The controls hold the control as their event sink until the page is left.
+    EXPECT_EQ(S_OK, control->StopDisplayGroup(kProcessPage));
 }
 
 TEST_F(TranslationTest, NoMenuDocumentNoTreeAndNoPage)

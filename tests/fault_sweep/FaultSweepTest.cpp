@@ -44,7 +44,10 @@ const char* const kSampleDevices[] = {
 };
 // Runs of one kind per device at most; beyond it the calls tried are spread evenly, each method's first
 // call always among them.
-constexpr size_t kMaxRunsPerScenario = 200;
+#ifndef LUMIVEX_SWEEP_MAX_RUNS
+#define LUMIVEX_SWEEP_MAX_RUNS 200
+#endif
+constexpr size_t kMaxRunsPerScenario = LUMIVEX_SWEEP_MAX_RUNS;
 // Real time one run may take before the sweep calls it a hang (the virtual clock makes every wait short).
 constexpr auto kHangLimit = std::chrono::seconds(60);
 constexpr size_t kPagesShown = 64;

@@ -75,6 +75,8 @@ TEST_F(HostTest, HelpListsTheCommands)
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.output.find("lumivex render DEVICE [--function ID] [--out DIR]"));
     EXPECT_NE(std::string::npos, help.output.find("default: the device's first function"));
+    EXPECT_NE(std::string::npos, help.output.find("--language LCID"));
+    EXPECT_NE(std::string::npos, help.output.find("dialog.txt"));
 }
 
 TEST_F(HostTest, BadCommandLinesSayWhatIsWrong)
@@ -91,6 +93,11 @@ TEST_F(HostTest, BadCommandLinesSayWhatIsWrong)
         {"render a --function", "--function needs a value"},
         {"render a --function one", "--function takes a function id"},
         {"render a --colour red", "unknown option '--colour'"},
+        {"render a --language", "--language needs a value"},
+        {"render a --language deutsch", "--language takes a language id"},
+        {"render a --language 0", "--language takes a language id"},
+        {"render a --language 70000", "--language takes a language id"},
+        {"render a --language 0x", "--language takes a language id"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Lumivex(c.arguments);
@@ -141,11 +148,7 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
         }
         menuDevice("nested-menu", open + close);
         menuDevice("long-text", "<MENU ID=\"0\" label=\"" + std::string(65537, 'x') + "\"/>");
-        std::string huge = "<MENU ID=\"0\">";
-        while (huge.size() + 1000 < 8388609)
-            huge += "<ITEM/>" + std::string(993, ' ');
-        huge += std::string(8388609 - huge.size() - 7, ' ') + "</MENU>";
-        menuDevice("huge-menu", huge);
+        menuDevice("huge-menu", "<MENU ID=\"0\">" + std::string(33554433 - 20, ' ') + "</MENU>");
     }
 
     struct Case {
@@ -155,7 +158,7 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
     } cases[] = {
         {"nested-menu", "", "is refused: its elements nest 130 levels deep; the control takes at most 128"},
         {"long-text", "", "is refused: it has a text of 65537 characters; the control takes at most 65536 in one text"},
-        {"huge-menu", "", "is refused: it has 8388609 characters; the control takes at most 8388608"},
+        {"huge-menu", "", "is refused: it has 33554433 characters; the control takes at most 33554432"},
         {"missing", "", "no device folder"},
         {"empty", "", "no device file"},
         {"broken-file", "", "does not load"},
@@ -332,6 +335,42 @@ TEST_F(HostTest, AMenuIdThatIsNoNumberIsNamedWithWhatTheTreeLacks)
         << run.output;
     EXPECT_NE(std::string::npos, run.output.find("the tree lacks 3 menus")) << run.output;
     EXPECT_EQ(std::string::npos, ReadAll(out / "o" / "tree.txt").find("Fourth"));
+}
+
+// The DTM's language after Init: German buttons with their tooltips, status texts and runtime-error headings
+// from the device's German document; the tree keeps the labels of the menu document.
+TEST_F(HostTest, ALanguageGivesTheDialogAndThePagesItsTexts)
+{
+    const ProgramRun english = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " +
+                                       Quoted((out / "en").string()));
+    ASSERT_EQ(0, english.exitCode) << english.output;
+    const std::string englishDialog = ReadAll(out / "en" / "dialog.txt");
+    EXPECT_NE(std::string::npos, englishDialog.find("2     Cancel         \"Cancel\" shown")) << englishDialog;
+    EXPECT_NE(std::string::npos, englishDialog.find("state 0: \"\" tooltip \"No Method running\"")) << englishDialog;
+
+    for (const char* language : {"1031", "0x407"}) {
+        SCOPED_TRACE(language);
+        const fs::path german = out / (std::string("de-") + language);
+        const ProgramRun run = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --language " +
+                                       language + " --out " + Quoted(german.string()));
+        ASSERT_EQ(0, run.exitCode) << run.output;
+        const std::string dialog = ReadAll(german / "dialog.txt");
+        EXPECT_NE(std::string::npos,
+                  dialog.find("2     Cancel         \"Abbrechen\" shown tooltip \"Schließen, ohne Änderungen zu übernehmen\""))
+            << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("9     Help           \"Hilfe\"")) << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("item 1024: \"\" tooltip \"Keine Methode aktiv\"")) << dialog;
+        EXPECT_NE(std::string::npos, dialog.find("state 20000: \"Methode läuft\"")) << dialog;
+        bool heading = false;
+        for (const auto& file : fs::directory_iterator(german)) {
+            const std::string name = file.path().filename().string();
+            if (name.rfind("page-", 0) == 0)
+                heading = heading || ReadAll(file.path()).find(
+                                         ">Laufzeitfehler: Menü kann nicht angezeigt werden</h3>") != std::string::npos;
+        }
+        EXPECT_TRUE(heading);
+        EXPECT_EQ(ReadAll(out / "en" / "tree.txt"), ReadAll(german / "tree.txt"));
+    }
 }
 
 }  // namespace

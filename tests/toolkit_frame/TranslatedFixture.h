@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "TestTranslatedControl.h"
 #include "peers/controls/ParamGroupDisplayControl.h"
 #include "peers/controls/PeerControlClasses.h"
@@ -128,8 +130,10 @@ protected:
                                   nullptr);
         ASSERT_NE(m_host, nullptr);
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // One folder per process: others may run the same test on this machine at the same time.
         m_folder = std::filesystem::temp_directory_path() /
-                   (std::string("lumivex-translation-") + test->test_suite_name() + "-" + test->name());
+                   (std::string("lumivex-translation-") + std::to_string(::getpid()) + "-" + test->test_suite_name() +
+                    "-" + test->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder / "resources");
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "DeviceFileLoader.h"
 #include "SimVariant.h"
@@ -105,6 +107,50 @@ TEST(DeviceFile, InlineDocumentsAndDefaultsAreTaken)
     EXPECT_EQ(parameter->storedValue.iVal, -3);
     EXPECT_EQ(model.menuDocument, L"<MENU ID=\"0\"/>");
     EXPECT_EQ(model.functionsDocument, L"<FDT/>");
+}
+
+// The parameter index follows what is done to the list: the first entry of an id is found, also after
+// appending, inserting or erasing entries, or after an entry's id changed.
+TEST(DeviceModelIndex, FindsTheFirstEntryOfAnIdWhateverTheListWentThrough)
+{
+    auto parameter = [](ULONG id, const wchar_t* name) {
+        SimParameter made;
+        made.id = id;
+        made.name = name;
+        return made;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(std::vector<SimParameter>&)> apply;
+        ULONG id;
+        const wchar_t* found;  // null: not found
+    };
+    const Case cases[] = {
+        {"appended", [&](auto& list) { list.push_back(parameter(4, L"d")); }, 4, L"d"},
+        {"appended twice, first kept", [&](auto& list) { list.push_back(parameter(2, L"again")); }, 2, L"b"},
+        {"inserted in front", [&](auto& list) { list.insert(list.begin(), parameter(9, L"front")); }, 9, L"front"},
+        {"inserted in front with a known id", [&](auto& list) { list.insert(list.begin(), parameter(3, L"new")); }, 3,
+         L"new"},
+        {"erased", [&](auto& list) { list.erase(list.begin() + 1); }, 2, nullptr},
+        {"erased, the others still found", [&](auto& list) { list.erase(list.begin() + 1); }, 3, L"c"},
+        {"renumbered away", [&](auto& list) { list[0].id = 7; }, 1, nullptr},
+        {"renumbered and appended", [&](auto& list) { list[2].id = 8; list.push_back(parameter(5, L"e")); }, 8, L"c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        DeviceModel model;
+        for (const SimParameter& made : {parameter(1, L"a"), parameter(2, L"b"), parameter(3, L"c")})
+            model.parameters.push_back(made);
+        ASSERT_NE(model.FindParameter(1), nullptr);  // the index is made before the change
+        c.apply(model.parameters);
+        const SimParameter* found = model.FindParameter(c.id);
+        if (c.found == nullptr) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->name, c.found);
+        }
+    }
 }
 
 TEST(SimVariant, ConversionsKeepTypesAndRanges)

@@ -356,7 +356,7 @@ TEST_F(DtmAnswers, TranslationLooksUpTheCurrentLanguage)
     EXPECT_EQ(simulator->GetText(CComBSTR(L"localization/StringList/Nothing"), &missing, &found), S_OK);
     EXPECT_EQ(found, VARIANT_FALSE);
     VARIANT_BOOL exists = VARIANT_TRUE;
-    EXPECT_EQ(simulator->NodeExists(CComBSTR(L"localization/ActiveXList"), &exists), S_OK);
+    EXPECT_EQ(simulator->NodeExists(CComBSTR(L"localization/ActiveXList/Nothing"), &exists), S_OK);
     EXPECT_EQ(exists, VARIANT_FALSE);
     EXPECT_EQ(simulator->NodeExists(CComBSTR(L"localization/ToolkitMessages"), &exists), S_OK);
     EXPECT_EQ(exists, VARIANT_TRUE);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -216,6 +218,66 @@ TEST_F(ApartmentTest, AMessagePostedFromAnotherThreadWakesTheWait)
     std::thread poster([&] { apartment->PostCall([&] { done.Set(); }); });
     EXPECT_EQ(apartment->WaitPumping(done, INFINITE), WAIT_OBJECT_0);
     poster.join();
+}
+
+TEST_F(ApartmentTest, IdleMeansNothingQueuedNoTimerDueWithinTheQuietTimeAndNoWorkerBusy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Apartment&)> arrange;
+        bool idle;
+    };
+    const Case cases[] = {
+        {"empty", [](Apartment&) {}, true},
+        {"posted message", [](Apartment& a) { a.PostTargetMessage(&g_windowA, 0x401, 0, 0); }, false},
+        {"queued call", [](Apartment& a) { a.PostCall([] {}); }, false},
+        {"only a quit", [](Apartment& a) { a.PostQuit(0); }, true},
+        {"timer due within", [](Apartment& a) { a.SetTimer(&g_windowA, 1, 30); }, false},
+        {"timer due after", [](Apartment& a) { a.SetTimer(&g_windowA, 1, 40); }, true},
+        {"worker busy", [](Apartment& a) { a.BeginWorker(); }, false},
+        {"worker done", [](Apartment& a) { a.BeginWorker(); a.EndWorker(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<Apartment>();
+        c.arrange(*fresh);
+        EXPECT_EQ(fresh->IsIdle(clock->Now() + 40), c.idle);
+    }
+}
+
+TEST_F(ApartmentTest, WaitIdleRunsWhatIsQueuedAndTheTimersDueMeanwhileButNotALaterCycle)
+{
+    std::vector<std::string> seen;
+    apartment->PostCall([&] {
+        seen.push_back("call");
+        // What a call starts (a short answer and a long cycle) is part of the same burst of work.
+        apartment->SetTimer(nullptr, 7, 25, [&](void*, UINT_PTR id, DWORD) {
+            seen.push_back("answer at " + std::to_string(clock->Now()));
+            apartment->KillTimer(nullptr, id);
+            apartment->PostCall([&] { seen.push_back("follow-up"); });
+        });
+        apartment->SetTimer(nullptr, 8, 1000, [&](void*, UINT_PTR, DWORD) { seen.push_back("cycle"); });
+    });
+    EXPECT_EQ(apartment->WaitIdle(40, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"call", "answer at 25", "follow-up"}));
+    EXPECT_EQ(clock->Now(), 25u);
+}
+
+TEST_F(ApartmentTest, WaitIdleWaitsForABusyWorkerAndTimesOutOnAnEndlessBurst)
+{
+    apartment->BeginWorker();
+    std::thread worker([&] {
+        apartment->PostCall([] {});
+        apartment->EndWorker();
+    });
+    clock->SetAutoAdvance(false);
+    EXPECT_EQ(apartment->WaitIdle(40, INFINITE), WAIT_OBJECT_0);
+    worker.join();
+    clock->SetAutoAdvance(true);
+
+    apartment->SetTimer(nullptr, 3, 10, [](void*, UINT_PTR, DWORD) {});
+    EXPECT_EQ(apartment->WaitIdle(40, 500), WAIT_TIMEOUT);
+    EXPECT_GE(clock->Now(), 500u);
 }
 
 TEST_F(ApartmentTest, ADeadApartmentTakesNothingAndAbandonsWhatWasQueued)

@@ -49,6 +49,31 @@ TEST(HtmlDocumentTest, IdIndexFollowsEveryChange)
     EXPECT_EQ(E_FAIL, span->get_tagName(&tag));
 }
 
+TEST(HtmlDocumentTest, MarkupGivenAsUtf8MakesTheBodyTheWideMarkupMakes)
+{
+    const wchar_t* markups[] = {
+        L"<table id='500000'><tr><td>a &amp; b</td></tr></table>",
+        L"<span id='s' title='\u00c4\u20ac'>\u00fc \U0001D11E</span><p>x</p>",
+        L"text only, <b>then</b> more",
+        L"",
+    };
+    for (const wchar_t* markup : markups) {
+        SCOPED_TRACE(WideToUtf8(std::wstring_view(markup)));
+        LoadedPage wide(L"<i>old</i>");
+        ASSERT_EQ(S_OK, wide.body->put_innerHTML(CComBSTR(markup)));
+        LoadedPage utf8(L"<i>old</i>");
+        ASSERT_EQ(S_OK, PutInnerHtmlUtf8(utf8.body, WideToUtf8(std::wstring_view(markup))));
+        CComBSTR wideHtml;
+        CComBSTR utf8Html;
+        ASSERT_EQ(S_OK, wide.body->get_innerHTML(&wideHtml));
+        ASSERT_EQ(S_OK, utf8.body->get_innerHTML(&utf8Html));
+        EXPECT_EQ(wideHtml.Str(), utf8Html.Str());
+        EXPECT_EQ(TagOf(wide.ById(L"500000")), TagOf(utf8.ById(L"500000")));
+        EXPECT_EQ(TagOf(wide.ById(L"s")), TagOf(utf8.ById(L"s")));
+    }
+    EXPECT_EQ(E_INVALIDARG, PutInnerHtmlUtf8(nullptr, "<b/>"));
+}
+
 TEST(HtmlDocumentTest, IdIndexStaysCurrentUnderTextAndMarkupWrites)
 {
     LoadedPage page(L"<div id='outer'><pre id='text'><i id='inner'>a</i></pre><span id='dup'>1</span></div>"

@@ -145,6 +145,12 @@ TEST(CompareString, LinguisticOrder)
         {L"", L"", 0, CSTR_EQUAL},
         {L"", L"a", 0, CSTR_LESS_THAN},
         {L"z", L"a", 0, CSTR_GREATER_THAN},
+        {L"ab-", L"ab", NORM_IGNORESYMBOLS, CSTR_EQUAL},  // nothing but ignored symbols left over
+        {L"ab-c", L"ab", NORM_IGNORESYMBOLS, CSTR_GREATER_THAN},
+        {L"aB", L"Ab", 0, CSTR_LESS_THAN},                   // the first case difference decides
+        {L"xx\u00e4B", L"xxab", 0, CSTR_GREATER_THAN},       // accent before case, after a common start
+        {L"xxAb", L"xxab", NORM_IGNORECASE, CSTR_EQUAL},
+        {L"value=\"1.5\" rest", L"value=\"2.5\" rest", 0, CSTR_LESS_THAN},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareString(LCID_ENGLISH_US, c.flags, c.left, -1, c.right, -1), c.result)

@@ -448,3 +448,35 @@ TEST(Conversion, MissingArgumentsAreRefused)
     EXPECT_EQ(VarI4FromDec(nullptr, &i4), E_INVALIDARG);
     EXPECT_EQ(VarBstrFromI4(1, 0, 0, nullptr), E_INVALIDARG);
 }
+
+namespace {
+
+// UTF-8 text straight into a BSTR decodes as the wide conversion does, ill-formed bytes included, and
+// the wide text back to UTF-8 is the text it came from.
+TEST(Utf8Text, StraightIntoABstrAsIntoWideText)
+{
+    const std::string cases[] = {
+        "",
+        "plain ascii <a b=\"c\"/>",
+        "\xC3\x84pfel \xE2\x82\xAC \xF0\x9D\x84\x9E",            // two-, three- and four-byte sequences
+        "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",  // mostly multi-byte: the block is trimmed
+        "bad \xFF byte, cut \xC3",                                 // ill-formed and cut off at the end
+        "lead \xE2\x28\xA1 broken",                                // a sequence with a wrong follower
+        std::string("nul \0 inside", 12),
+    };
+    for (const std::string& utf8 : cases) {
+        SCOPED_TRACE(utf8);
+        const std::wstring wide = Utf8ToWide(utf8);
+        BSTR direct = Utf8ToBstr(utf8);
+        ASSERT_NE(direct, nullptr);
+        EXPECT_EQ(SysStringLen(direct), wide.size());
+        EXPECT_EQ(std::wstring_view(direct, SysStringLen(direct)), wide);
+        EXPECT_EQ(direct[SysStringLen(direct)], L'\0');
+        SysFreeString(direct);
+    }
+    for (const std::string& utf8 : {cases[1], cases[2], cases[3], cases[6]})
+        EXPECT_EQ(WideToUtf8(Utf8ToWide(utf8)), utf8);
+    EXPECT_EQ(WideToUtf8(std::wstring(L"\xD800x") + wchar_t(0x110000)), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+}
+
+}  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "XmlTestSupport.h"
+#include "platform/msxml/XmlLoader.h"
+#include "platform/msxml/XmlSerializer.h"
 
 namespace {
 
@@ -82,7 +86,7 @@ TEST(DomDocumentTest, NodeTextCarriesTheNamespacesItUses)
 
 TEST(DomDocumentTest, ExternalEntityNamingALocalFileIsNotRead)
 {
-    std::string path = testing::TempDir() + "lumivex_secret.txt";
+    std::string path = testing::TempDir() + "lumivex_secret_" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream file(path);
         file << "SECRET-CONTENT";
@@ -149,6 +153,83 @@ TEST(DomDocumentTest, EntityExpansionIsBoundedInTextAndNesting)
     CComPtr<IXMLDOMNode> root = SelectOne(small, L"a");
     EXPECT_EQ(1, CountOf(root, L"text()"));
     EXPECT_EQ(L"xy-xyxy", TextOf(root));
+}
+
+TEST(DomDocumentTest, EntitiesExpandBeforeWhiteSpaceIsDropped)
+{
+    const std::wstring declarations =
+        L"<!DOCTYPE a [<!ENTITY x \"x\"><!ENTITY sp \" \"><!ENTITY i \"in\"><!ENTITY o \"&i;-&i;\">"
+        L"<!ENTITY el \"<b> </b> <c> &x;</c>\">]>";
+    struct Case {
+        const wchar_t* body;
+        bool preserve;
+        const wchar_t* xml;
+    } cases[] = {
+        {L"<a> &x; </a>", false, L"<a> x </a>"},
+        {L"<a><b/>&sp;<c/></a>", false, L"<a><b/><c/></a>"},
+        {L"<a><b/>&sp;<c/></a>", true, L"<a><b/> <c/></a>"},
+        {L"<a>&o;</a>", false, L"<a>in-in</a>"},
+        {L"<a>&el;</a>", false, L"<a><b/><c> x</c></a>"},
+        {L"<a>&el;</a>", true, L"<a><b> </b> <c> x</c></a>"},
+        {L"<a t=\" &x; &o;\"> <b>&sp;&sp;</b>\n</a>", false, L"<a t=\" x in-in\"><b/></a>"},
+        {L"<a>&undeclared;</a>", false, L"<a/>"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = declarations + c.body;
+        SCOPED_TRACE(WideToUtf8(text));
+        CComPtr<IXMLDOMDocument2> document = NewDocument();
+        ASSERT_EQ(S_OK, document->put_preserveWhiteSpace(c.preserve ? VARIANT_TRUE : VARIANT_FALSE));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        document->loadXML(CComBSTR(text.c_str()), &loaded);
+        if (std::wstring(c.body).find(L"undeclared") != std::wstring::npos) {
+            // A reference to nothing declared is no well-formed text.
+            EXPECT_EQ(VARIANT_FALSE, loaded);
+            continue;
+        }
+        ASSERT_EQ(VARIANT_TRUE, loaded);
+        EXPECT_EQ(c.xml, XmlOf(SelectOne(document, L"a")));
+    }
+}
+
+TEST(DomDocumentTest, AWideTextLoadsAsItsUtf8TextWould)
+{
+    // Texts longer than one piece of reading, with multi-byte characters across the pieces' ends, and
+    // errors on lines of their own.
+    std::wstring long_text = L"<r>";
+    for (int i = 0; i < 3000; ++i)
+        long_text += L"<v n=\"\u20ac" + std::to_wstring(i) + L"\">\u00e4\U0001D11E</v>";
+    const std::wstring cases[] = {
+        long_text + L"</r>",
+        long_text + L"</x>",
+        L"<a>\r\n<b>\u00fc\r\n</c></a>",
+        L"",
+        L"   ",
+        L"<a/><b/>",
+        std::wstring(L"<a>x\0y</a>", 10),
+        L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\u00e9</a>",
+        L"<a>\n\n<b attr='1' attr='2'/></a>",
+    };
+    for (const std::wstring& text : cases) {
+        SCOPED_TRACE(WideToUtf8(std::wstring_view(text).substr(0, 60)));
+        msxml::LoadOptions options;
+        xmlDocPtr fromWide = nullptr;
+        xmlDocPtr fromUtf8 = nullptr;
+        const msxml::ParseErrorInfo wide = msxml::ParseXmlText(std::wstring_view(text), options, &fromWide);
+        const std::string utf8 = WideToUtf8(std::wstring_view(text));
+        const msxml::ParseErrorInfo narrow = msxml::ParseXmlText(std::string_view(utf8), options, &fromUtf8);
+        EXPECT_EQ(wide.code, narrow.code);
+        EXPECT_EQ(wide.reason, narrow.reason);
+        EXPECT_EQ(wide.line, narrow.line);
+        EXPECT_EQ(wide.linePosition, narrow.linePosition);
+        EXPECT_EQ(wide.sourceText, narrow.sourceText);
+        ASSERT_EQ(fromWide != nullptr, fromUtf8 != nullptr);
+        if (fromWide) {
+            EXPECT_EQ(msxml::SerializeNode(reinterpret_cast<xmlNodePtr>(fromWide)),
+                      msxml::SerializeNode(reinterpret_cast<xmlNodePtr>(fromUtf8)));
+        }
+        xmlFreeDoc(fromWide);
+        xmlFreeDoc(fromUtf8);
+    }
 }
 
 TEST(DomDocumentTest, IdAttributesLeaveTheIdTableWhenTheyMoveOrChange)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -28,7 +30,7 @@ class SchemaCacheTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::path(testing::TempDir()) / "lumivex_schemas";
+        m_folder = std::filesystem::path(testing::TempDir()) / ("lumivex_schemas_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         Write("Types.xml", kTypesSchema);
         Write("Call.xml", kCallSchema);
@@ -122,6 +124,51 @@ TEST_F(SchemaCacheTest, DocumentsAreCheckedAgainstTheDeclaredSubset)
         EXPECT_EQ(c.expected == S_OK ? S_OK : S_FALSE, hr) << WideToUtf8(std::wstring_view(c.text));
         if (c.expected != S_OK) {
             EXPECT_EQ(c.expected, ParseErrorCode(document)) << WideToUtf8(std::wstring_view(c.text));
+        }
+    }
+}
+
+TEST_F(SchemaCacheTest, LoadReportsTheFirstFindingInDocumentOrderAndEntityFailuresBeforeAny)
+{
+    ASSERT_EQ(S_OK, Add(L"x-schema:Types.xml", "Types.xml"));
+    ASSERT_EQ(S_OK, Add(L"x-schema:Call.xml", "Call.xml"));
+    const std::wstring manyReferences = [] {
+        std::wstring text;
+        for (int i = 0; i < 2000; ++i)
+            text += L"&e;";
+        return text;
+    }();
+    const std::wstring bigEntity = L"<!DOCTYPE r [<!ENTITY e \"" + std::wstring(10000, L'x') + L"\">]>";
+    struct Case {
+        const char* name;
+        std::wstring text;
+        HRESULT code;
+        const wchar_t* reasonPart;
+    } cases[] = {
+        {"the first invalid element names the reason",
+         L"<r><Call xmlns=\"x-schema:Call.xml\" kind=\"a\"/><Call xmlns=\"x-schema:Call.xml\" id=\"1\" kind=\"c\"/></r>",
+         XML_E_SCHEMA_INVALID, L"Required attribute 'id'"},
+        {"an element from an entity is checked where it lands",
+         L"<!DOCTYPE r [<!ENTITY bad \"<Call xmlns='x-schema:Call.xml' id='1' kind='c'/>\">]><r>&bad;</r>",
+         XML_E_SCHEMA_INVALID, L"enumerated values"},
+        {"an attribute value from an entity is checked expanded",
+         L"<!DOCTYPE r [<!ENTITY k \"a\">]><r><Call xmlns=\"x-schema:Call.xml\" id=\"1\" kind=\"&k;\"/></r>", S_OK,
+         nullptr},
+        {"an entity beyond its budget fails before an earlier invalid element",
+         bigEntity + L"<r><Call xmlns=\"x-schema:Call.xml\"/>" + manyReferences + L"</r>", XML_E_NOT_WELL_FORMED,
+         L"Entity expansion"},
+        {"a missing schema is found before the elements below it",
+         L"<r xmlns:m=\"x-schema:Missing.xml\"><Call xmlns=\"x-schema:Call.xml\"/></r>", XML_E_RESOURCE_NOT_FOUND,
+         L"x-schema:Missing.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<IXMLDOMDocument2> document = DocumentWithCache();
+        EXPECT_EQ(c.code == S_OK ? S_OK : S_FALSE, Load(document, c.text.c_str()));
+        EXPECT_EQ(c.code, ParseErrorCode(document));
+        if (c.reasonPart) {
+            const std::wstring reason = ParseErrorReason(document);
+            EXPECT_NE(std::wstring::npos, reason.find(c.reasonPart)) << WideToUtf8(reason);
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "FDT_Toolkit/values/CvqFDTXMLHandlerImpl.h"
 #include "FDT_Toolkit/values/HTMLResourceText.h"
 #include "FDT_Toolkit/values/XMLDocumentText.h"
@@ -38,7 +40,8 @@ protected:
     void SetUp() override
     {
         RegistryStore::Global().Clear();
-        m_folder = std::filesystem::path(testing::TempDir()) / "lumivex_fdt_schemas";
+        // One folder per process: the build trees of several checkouts run this program at the same time.
+        m_folder = std::filesystem::path(testing::TempDir()) / ("lumivex_fdt_schemas_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         for (const char* name : kFdtSchemas)
