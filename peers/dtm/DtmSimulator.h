@@ -103,7 +103,7 @@ public:
     using ComObject::QueryInterface;
     // The interfaces asked for through QueryInterface (IUnknown aside), each once, in the order first asked.
     const std::vector<IID>& QueriedInterfaces() const { return m_queriedInterfaces; }
-    // Messages that calls scheduled for later and that a withholding injection kept from coming.
+    // Deliveries of later messages (each one or more) that a withholding injection kept from coming.
     size_t WithheldMessages() const { return m_withheldMessages; }
     // The registered user interfaces are let go, as a DTM does that drops its user interfaces (a control
     // whose Unregister failed is otherwise held here for good).

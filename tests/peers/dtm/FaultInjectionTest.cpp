@@ -58,7 +58,7 @@ TEST_F(FaultInjection, AWithholdingCallKeepsItsLaterMessagesBackAndTheNextCallSe
     clock->Advance(60000);
     apartment->PumpPending();
     EXPECT_TRUE(control->received.empty());
-    EXPECT_EQ(3u, simulator->WithheldMessages());
+    EXPECT_EQ(1u, simulator->WithheldMessages());  // one delivery of the three messages
 
     ASSERT_EQ(S_OK, Send(LUMIVEX_DTMMSG_DEVICE_TRANSFER, request));
     apartment->PumpPending();
