@@ -46,31 +46,6 @@ CComPtr<CLumivexCtrl> CLumivexCtrl::Create()
 
 // ---- COM identity ------------------------------------------------------------------------------------
 
-HRESULT CLumivexCtrl::QueryInterface(REFIID riid, void** object)
-{
-    RETURN_HR_IF(E_POINTER, object == nullptr);
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-        IsEqualIID(riid, __uuidof(IvqFdtActiveX)) || IsEqualIID(riid, __uuidof(IvqFdtActiveX2)))
-        *object = static_cast<IvqFdtActiveX2*>(this);
-    else if (IsEqualIID(riid, __uuidof(ILumivex)))
-        *object = static_cast<ILumivex*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtActiveXInfo)))
-        *object = static_cast<IvqFdtActiveXInfo*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFDTParamGroupDisplayEvent)))
-        *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
-    else if (IsEqualIID(riid, __uuidof(IDtmActiveXControl)))
-        *object = static_cast<IDtmActiveXControl*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationEvent)))
-        *object = static_cast<IvqFdtTranslationEvent*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationService)))
-        return Translation::GetTransPtrFunc(this, riid, object);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
 ULONG CLumivexCtrl::Release()
 {
     const ULONG left = --m_references;

@@ -58,6 +58,7 @@
 #include "platform/atl/DialogResize.h"
 #include "platform/atl/SplitterWindow.h"
 #include "platform/browser/MsHtml.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/MsXml.h"
 #include "platform/win/CommonControls.h"
@@ -105,12 +106,28 @@ public:
     static CComPtr<CLumivexCtrl> Create();
 
     // ---- COM identity ------------------------------------------------------------------------------
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The interfaces in lookup order: ILumivex first, so it answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<ILumivex, IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
+                                     IDtmActiveXControl, IvqFdtTranslationEvent>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return QueryFrom<Interfaces>(this, riid, object); }
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
     // IDispatch: ILumivex and each of the toolkit's dual interfaces answer their own operations
     // (LumivexDispatch.h, VqFdtActiveXDispatch.h).
 
+protected:
+    // A query answered from the table, then the translation service, which is the DTM's own handed out
+    // for the control (with a reference on the DTM's), not an interface of the control.
+    template <class Table, class Self>
+    HRESULT QueryFrom(Self* self, REFIID riid, void** object)
+    {
+        const HRESULT hr = Table::Query(self, riid, object);
+        if (hr != E_NOINTERFACE || !IsEqualIID(riid, __uuidof(IvqFdtTranslationService)))
+            return hr;
+        return Translation::GetTransPtrFunc(this, riid, object);
+    }
+
+public:
     // ---- Window and messages ----------------------------------------------------------------------------
     BEGIN_MSG_MAP(CLumivexCtrl)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)

@@ -44,33 +44,6 @@ HRESULT CLumivexCtrlObject::CreateInstance(IUnknown* outer, REFIID riid, void** 
     return control->QueryInterface(riid, object);
 }
 
-HRESULT CLumivexCtrlObject::QueryInterface(REFIID riid, void** object)
-{
-    RETURN_HR_IF(E_POINTER, object == nullptr);
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, __uuidof(ILumivex))) {
-        *object = static_cast<ILumivex*>(this);
-    } else if (SUCCEEDED(CLumivexCtrl::QueryInterface(riid, object))) {
-        return S_OK;
-    } else if (IsEqualIID(riid, __uuidof(IOleObject))) {
-        *object = static_cast<IOleObject*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IOleInPlaceObject)) || IsEqualIID(riid, __uuidof(IOleWindow))) {
-        *object = static_cast<IOleInPlaceObject*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IOleInPlaceActiveObject))) {
-        *object = static_cast<IOleInPlaceActiveObject*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IOleControl))) {
-        *object = static_cast<IOleControl*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IPersistStreamInit))) {
-        *object = static_cast<IPersistStreamInit*>(this);
-    } else if (IsEqualIID(riid, __uuidof(IDocHostUIHandler))) {
-        *object = static_cast<IDocHostUIHandler*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
 HRESULT CLumivexCtrlObject::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*)
 {
     // The pages have no context menu.

@@ -20,7 +20,11 @@ class CLumivexCtrlObject final : public CLumivexCtrl,
 public:
     static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object);
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The control's table with the OLE control interfaces and the UI handler after it: they share no
+    // interface with the control's, so the control's entries keep answering IUnknown and IDispatch.
+    using Interfaces = CLumivexCtrl::Interfaces::Then<IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject,
+                                                      IOleControl, IPersistStreamInit, IDocHostUIHandler>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return QueryFrom<Interfaces>(this, riid, object); }
     ULONG AddRef() override { return CLumivexCtrl::AddRef(); }
     ULONG Release() override { return CLumivexCtrl::Release(); }
 

@@ -7,24 +7,6 @@ CComPtr<CDisplayTestControl> CDisplayTestControl::Create()
     return CComPtr<CDisplayTestControl>(new (std::nothrow) CDisplayTestControl());
 }
 
-HRESULT CDisplayTestControl::QueryInterface(REFIID riid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-        IsEqualIID(riid, __uuidof(IvqFdtActiveX)) || IsEqualIID(riid, __uuidof(IvqFdtActiveX2)))
-        *object = static_cast<IvqFdtActiveX2*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtActiveXInfo)))
-        *object = static_cast<IvqFdtActiveXInfo*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFDTParamGroupDisplayEvent)))
-        *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
 ULONG CDisplayTestControl::Release()
 {
     const ULONG left = --m_references;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FDT_Toolkit/include/VqFdtBaseActiveXImpl.h"
+#include "platform/com/ComObject.h"
 
 class CDisplayTestControl : public CvqFDT_BaseActiveXImpl<CDisplayTestControl> {
 public:
@@ -17,7 +18,9 @@ public:
 
     static CComPtr<CDisplayTestControl> Create();
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The interfaces in lookup order; the first answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Interfaces::Query(this, riid, object); }
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
 

@@ -12,28 +12,6 @@ CComPtr<CTestToolkitControl> CTestToolkitControl::Create()
     return CComPtr<CTestToolkitControl>(new (std::nothrow) CTestToolkitControl());
 }
 
-HRESULT CTestToolkitControl::QueryInterface(REFIID riid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-        IsEqualIID(riid, __uuidof(IvqFdtActiveX)) || IsEqualIID(riid, __uuidof(IvqFdtActiveX2)))
-        *object = static_cast<IvqFdtActiveX2*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtActiveXInfo)))
-        *object = static_cast<IvqFdtActiveXInfo*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFDTParamGroupDisplayEvent)))
-        *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
-    else if (IsEqualIID(riid, __uuidof(IDtmActiveXControl)))
-        *object = static_cast<IDtmActiveXControl*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationEvent)))
-        *object = static_cast<IvqFdtTranslationEvent*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
 ULONG CTestToolkitControl::Release()
 {
     const ULONG left = --m_references;

@@ -11,6 +11,7 @@
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "FDT_Toolkit/interfaces/IvqFdtStatusBar.h"
 #include "peers/controls/ControlRecorder.h"
+#include "platform/com/ComObject.h"
 
 class CTestToolkitControl : public CvqFDT_BaseActiveXImpl<CTestToolkitControl>,
                             public CvqFDT_IDtmActiveXControlImpl<CTestToolkitControl>,
@@ -26,8 +27,10 @@ public:
 
     static CComPtr<CTestToolkitControl> Create();
 
-    // IUnknown, one identity for every interface.
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The interfaces in lookup order; the first answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
+                                     IDtmActiveXControl, IvqFdtTranslationEvent>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Interfaces::Query(this, riid, object); }
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
 

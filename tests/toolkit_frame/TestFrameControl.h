@@ -10,6 +10,7 @@
 // After the toolkit stack, whose interfaces it uses.
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "platform/atl/AxDialogImpl.h"
+#include "platform/com/ComObject.h"
 
 class CTestFrameControl : public CAxDialogImpl<CTestFrameControl>,
                           public CvqFDT_TreeActiveXImpl<CTestFrameControl>,
@@ -41,7 +42,10 @@ public:
     // The dialog resource of this control, once per process.
     static void RegisterDialog();
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The interfaces in lookup order; the first answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
+                                     IDtmActiveXControl>;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Interfaces::Query(this, riid, object); }
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
 

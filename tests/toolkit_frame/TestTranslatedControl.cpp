@@ -83,26 +83,11 @@ CComPtr<CTestTranslatedControl> CTestTranslatedControl::Make()
 
 HRESULT CTestTranslatedControl::QueryInterface(REFIID riid, void** object)
 {
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-        IsEqualIID(riid, __uuidof(IvqFdtActiveX)) || IsEqualIID(riid, __uuidof(IvqFdtActiveX2)))
-        *object = static_cast<IvqFdtActiveX2*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtActiveXInfo)))
-        *object = static_cast<IvqFdtActiveXInfo*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFDTParamGroupDisplayEvent)))
-        *object = static_cast<IvqFDTParamGroupDisplayEvent*>(this);
-    else if (IsEqualIID(riid, __uuidof(IDtmActiveXControl)))
-        *object = static_cast<IDtmActiveXControl*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationEvent)))
-        *object = static_cast<IvqFdtTranslationEvent*>(this);
-    else if (IsEqualIID(riid, __uuidof(IvqFdtTranslationService)))
-        return Translation::GetTransPtrFunc(this, riid, object);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
+    const HRESULT hr = Interfaces::Query(this, riid, object);
+    // The translation service is the DTM's, handed out for the control.
+    if (hr != E_NOINTERFACE || !IsEqualIID(riid, __uuidof(IvqFdtTranslationService)))
+        return hr;
+    return Translation::GetTransPtrFunc(this, riid, object);
 }
 
 ULONG CTestTranslatedControl::Release()

@@ -11,6 +11,7 @@
 #include "FDT_Toolkit/include/VqFdtActiveXTranslationImpl.h"
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "platform/atl/AxDialogImpl.h"
+#include "platform/com/ComObject.h"
 
 class CTestTranslatedControl : public CAxDialogImpl<CTestTranslatedControl>,
                                public CvqFDT_TreeActiveXImpl<CTestTranslatedControl>,
@@ -42,6 +43,9 @@ public:
     static CComPtr<CTestTranslatedControl> Make();
     static void RegisterDialog();
 
+    // The interfaces in lookup order; the first answers IUnknown and IDispatch.
+    using Interfaces = InterfaceList<IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
+                                     IDtmActiveXControl, IvqFdtTranslationEvent>;
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override;
