@@ -99,6 +99,10 @@ inline constexpr MenuQuery kGraphById{L"//GRAPH[@ID=%u]", Both};
 inline constexpr MenuQuery kGraphMembers{L"./MEMBER/WAVEFORM", Both};
 inline constexpr MenuQuery kChartById{L"//CHART[@ID=%u]", Both};
 inline constexpr MenuQuery kChartMembers{L"./MEMBER/SOURCE", Both};
+// Every graph and chart of the held document in document order, from which the lookups by id above are
+// indexed there.
+inline constexpr MenuQuery kAllGraphs{L"//GRAPH", XPath};
+inline constexpr MenuQuery kAllCharts{L"//CHART", XPath};
 inline constexpr MenuQuery kFirstGuiType{L"//@guitype", XPath};
 
 // Display objects on the page: the attributes of grids, graphs, charts and their members and axes, the
@@ -228,6 +232,8 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kGraphMembers,
     &MenuVocabulary::kChartById,
     &MenuVocabulary::kChartMembers,
+    &MenuVocabulary::kAllGraphs,
+    &MenuVocabulary::kAllCharts,
     &MenuVocabulary::kFirstGuiType,
     &MenuVocabulary::kHelp,
     &MenuVocabulary::kDescription,

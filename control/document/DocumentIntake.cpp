@@ -87,6 +87,7 @@ HRESULT CDocumentIntake<T>::LoadHeldDocument(BSTR text)
     RETURN_HR_IF(E_FAIL, !loaded);
     RETURN_HR_IF(E_NOINTERFACE, !document);
     RETURN_IF_FAILED(CheckDocumentLimits(document));
+    m_menuIndex.Forget();
     m_spMenuDocument = document;
     return S_OK;
 }
@@ -102,6 +103,7 @@ template <class T>
 HRESULT CDocumentIntake<T>::HoldDisplayDocument(BSTR text)
 {
     m_bstrMenuDocument.Empty();
+    m_menuIndex.Forget();
     m_spMenuDocument.Release();
     Control().m_hTreeRoot = nullptr;
 
@@ -129,6 +131,7 @@ HRESULT CDocumentIntake<T>::HoldDisplayDocument(BSTR text)
 template <class T>
 HRESULT CDocumentIntake<T>::SetNewDocument(BSTR text)
 {
+    m_menuIndex.Forget();
     m_spMenuDocument.Release();
     Control().m_hTreeRoot = nullptr;
 
@@ -154,6 +157,8 @@ HRESULT CDocumentIntake<T>::MarkOfflineMenus()
 {
     if (!m_spMenuDocument)
         return S_OK;
+    // The renumbering edits the held document: its lookups are made again afterwards.
+    m_menuIndex.Forget();
     CComPtr<IXMLDOMDocument> document;
     RETURN_HR_IF(E_NOINTERFACE, FAILED(m_spMenuDocument->QueryInterface(&document)) || !document);
 

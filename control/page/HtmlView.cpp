@@ -2,11 +2,13 @@
 // into the body of the browser's base page; the dialog switches between online and offline with it.
 #include "control/LumivexCtrl.h"
 #include "control/MenuVocabulary.h"
+#include "control/translation/NamedStrings.h"
 
 #include <cwctype>
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "platform/browser/BrowserStandIn.h"
 #include "platform/com/ComVariant.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowMessages.h"
@@ -23,17 +25,6 @@ constexpr LONG kApplicationSilentSwitchB = 12;
 constexpr ULONG kQuestionYesNo = 0x24;
 constexpr LONG kAnswerYes = 6;
 constexpr ULONG kDiscardEveryCachedChange = 0x400;
-
-constexpr const wchar_t* kOffline2OnlineKey = L"Offline2Online";
-constexpr const wchar_t* kOffline2OnlineText =
-    L"The dialog switches to Online Mode, but there are un-applied changes for Offline-Data. \nDo you want to apply "
-    L"the changes? \n(if you select 'No' the changes will be lost)";
-constexpr const wchar_t* kOnline2OfflineKey = L"Online2Offline";
-constexpr const wchar_t* kOnline2OfflineText =
-    L"The dialog switches to Offline Mode, but there are un-applied changes for Online-Data. \nDo you want to apply "
-    L"the changes? \n(if you select 'No' the changes will be lost)";
-constexpr const wchar_t* kApplyChangesKey = L"Applychanges";
-constexpr const wchar_t* kApplyChangesText = L"Apply Changes?";
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
 {
@@ -112,9 +103,10 @@ HRESULT CHtmlView<T>::DisplayNodeDocument(BSTR pageText)
     CComPtr<IHTMLElement> body;
     RETURN_IF_FAILED(m_spHTMLDocument->get_body(&body));
     RETURN_HR_IF(S_FALSE, !body);
-    CComBSTR html;
-    RETURN_IF_FAILED(TransformXMLDocumentToHTML(pageText, &html));
-    body->put_innerHTML(html);
+    // The transform's UTF-8 text goes to the browser's HTML parser as it is.
+    std::string html;
+    RETURN_IF_FAILED(TransformXMLDocumentToUtf8(pageText, &html));
+    PutInnerHtmlUtf8(body, html);
 
     // The offline table's headings go only when the page shows no value at all: the first variable may
     // be hidden while later ones are shown.
@@ -184,6 +176,24 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
 {
     RETURN_HR_IF(E_POINTER, html == nullptr);
     *html = nullptr;
+    CComPtr<IXMLDOMDocument2> page;
+    RETURN_IF_FAILED(LoadPageAndStylesheet(pageText, &page));
+    return page->transformNode(m_spStyleSheet, html);
+}
+
+template <class T>
+HRESULT CHtmlView<T>::TransformXMLDocumentToUtf8(BSTR pageText, std::string* html)
+{
+    RETURN_HR_IF(E_POINTER, html == nullptr);
+    html->clear();
+    CComPtr<IXMLDOMDocument2> page;
+    RETURN_IF_FAILED(LoadPageAndStylesheet(pageText, &page));
+    return TransformNodeToUtf8(page, m_spStyleSheet, html);
+}
+
+template <class T>
+HRESULT CHtmlView<T>::LoadPageAndStylesheet(BSTR pageText, IXMLDOMDocument2** loadedPage)
+{
     const LONG application = Control().GetApplicationId();
     UINT stylesheet = 0;
     if (application == LUMIVEX_FUNCTION_MENU_DISPLAY || application == LUMIVEX_FUNCTION_MAIN_OPERATION) {
@@ -210,9 +220,11 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
                 if (Control().IsDirty()) {
                     CComBSTR question;
                     CComBSTR caption;
-                    Control().GetTranslatedString(goingOnline ? kOffline2OnlineKey : kOnline2OfflineKey,
-                                        goingOnline ? kOffline2OnlineText : kOnline2OfflineText, &question);
-                    Control().GetTranslatedString(kApplyChangesKey, kApplyChangesText, &caption);
+                    const SNamedString& asked =
+                        goingOnline ? NamedStrings::kOffline2Online : NamedStrings::kOnline2Offline;
+                    Control().GetTranslatedString(asked.key, asked.text, &question);
+                    Control().GetTranslatedString(NamedStrings::kApplyChanges.key, NamedStrings::kApplyChanges.text,
+                                                  &caption);
                     if (Control().UserMessageBox(question, caption, kQuestionYesNo) == kAnswerYes) {
                         Control().Apply();
                     } else {
@@ -244,7 +256,8 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
     CComPtr<IXMLDOMDocument2> page;
     RETURN_IF_FAILED(Control().LoadDocumentText(pageText, &page));
     RETURN_HR_IF(E_NOINTERFACE, !page);
-    return page->transformNode(m_spStyleSheet, html);
+    *loadedPage = page.Detach();
+    return S_OK;
 }
 
 template class CHtmlView<CLumivexCtrl>;

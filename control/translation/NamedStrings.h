@@ -29,9 +29,4 @@ inline constexpr SNamedString kActionExecutingMessage{L"ActionExecutingMessage",
 inline constexpr SNamedString kMethodExecutingMessage{L"MethodExecutingMessage", L"Method execution running"};
 inline constexpr SNamedString kRuntimeError{L"RuntimeError", L"Runtime error: Menu can not be shown"};
 
-inline constexpr SNamedString kAll[] = {kOffline2Online,  kOnline2Offline,          kApplyChanges,
-                                        kOptionSupport,   kInvalidValueForMenuDisplay, kInvalidValueForVariable,
-                                        kInvalidValue,    kActionExecutingMessage,  kMethodExecutingMessage,
-                                        kRuntimeError};
-
 }  // namespace NamedStrings

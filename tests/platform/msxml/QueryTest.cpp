@@ -463,6 +463,8 @@ const SystemQuery kXPathQueries[] = {
         {kHeldMenu, L"/MENU", L"//GRAPH[@ID=13]", 1, L"GRAPH:13"},
         {kHeldMenu, L"//GRAPH[@ID=13]", L"./MEMBER/WAVEFORM", 1, L"WAVEFORM:14"},
         {kHeldMenu, L"/MENU", L"//CHART[@ID=15]", 1, L"CHART:15"},
+        {kHeldMenu, L"", L"//GRAPH", 1, L"GRAPH:13"},
+        {kHeldMenu, L"", L"//CHART", 1, L"CHART:15"},
         {kHeldMenu, L"//CHART[@ID=15]", L"./MEMBER/SOURCE", 1, L"SOURCE:16"},
         {kHeldMenu, L"//CHART[@ID=15]/MEMBER/SOURCE", L"@EXIT_ACTIONS", 1, L"true"},
         // Page preparation asks the held document for the inherited access and qualifiers.
