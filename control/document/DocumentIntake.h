@@ -26,6 +26,13 @@ public:
     CMenuDocumentIndex& MenuDocumentIndex() { return m_menuIndex; }
     BSTR MenuDocumentText() const { return m_bstrMenuDocument; }
     BSTR PreviousDocumentText() const { return m_bstrPreviousDocument; }
+    // The release lets go of the held document and both of its texts.
+    void ForgetHeldDocuments()
+    {
+        m_spMenuDocument.Release();
+        m_bstrMenuDocument.Empty();
+        m_bstrPreviousDocument.Empty();
+    }
     // The node path of the shown page in the held document (empty: none); the group display sets it.
     const CComBSTR& ShownNodePath() const { return m_bstrShownNodePath; }
     void SetShownNodePath(const wchar_t* path) { m_bstrShownNodePath = path; }

@@ -32,6 +32,8 @@ public:
         m_spHTMLDocument.Release();
         m_spWebBrowser.Release();
     }
+    // The release lets go of the cached page stylesheet.
+    void ForgetStyleSheet() { m_spStyleSheet.Release(); }
     // The shown page's node is an online node (not below the offline branch, not marked offline).
     bool IsShownNodeOnline() const { return m_bOnlineNode; }
     // The text of the page document last shown.

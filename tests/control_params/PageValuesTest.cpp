@@ -265,6 +265,7 @@ TEST_F(PageValuesTest, DisplayControlGetsNumbersAsNumbersAndReadsBackInTheParame
     ASSERT_TRUE(object);
     CComPtr<ParamGroupDisplayControl> bar = ParamGroupDisplayControl::FromUnknown(object);
     ASSERT_TRUE(bar) << "the page's bar control";
+    ASSERT_GE(IndexOf(1009), 0);
     ASSERT_EQ(70, control->Entry(static_cast<ULONG>(IndexOf(1009))).nControlId);
     ASSERT_EQ(S_OK, Display(1009, CComVariant(L"12.5")));
     ASSERT_TRUE(bar->Parameter(1009));
@@ -282,6 +283,21 @@ TEST_F(PageValuesTest, DisplayControlGetsNumbersAsNumbersAndReadsBackInTheParame
     ASSERT_EQ(S_OK, control->ApplyParamGroupControl(1009));
     EXPECT_TRUE(bar->Property(VQFDT_PGD_APPLY));
     EXPECT_EQ(E_INVALIDARG, control->ApplyParamGroupControl(4242));
+}
+
+TEST_F(PageValuesTest, EditWaitingInTheCacheWinsOverTheDocumentUnderItsValueObject)
+{
+    // The bar's variable 19 shows value object 9: the edit is cached under 1009, as the table keys it.
+    Connect(ValueDevice(), VQFDT_DLG_ONLINE);
+    control->ChangeCache().SetParamToCache(VQFDT_DLG_ONLINE, 1009, CComVariant(7.5f), VQFDT_PS_CHANGED,
+                                           LUMIVEX_CACHE_STAMP_CHECK);
+    ASSERT_EQ(S_OK, Show(kOnlinePage));
+    CComPtr<ParamGroupDisplayControl> bar = ParamGroupDisplayControl::FromUnknown(Element(L"70"));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->Parameter(1009));
+    CComVariant shown;
+    ASSERT_EQ(S_OK, VariantChangeType(&shown, &bar->Parameter(1009)->value, 0, VT_R8));
+    EXPECT_DOUBLE_EQ(7.5, shown.dblVal);
 }
 
 }  // namespace
