@@ -44,5 +44,8 @@ constexpr UINT LUMIVEX_MAX_MENU_TEXT_CHARACTERS = 65536;
 // The page grid.
 constexpr int LUMIVEX_LAYOUT_COLUMNS = 5;
 
+// The cycle time of a periodically read (DYNAMIC) variable while the DTM reads it, in milliseconds.
+constexpr ULONG LUMIVEX_DYNAMIC_CYCLE_MS = 5000;
+
 // The control's own status-bar item: whether a method, an action or a device transfer runs.
 constexpr ULONG LUMIVEX_STATUS_ITEM_METHOD = 1024;
