@@ -557,6 +557,9 @@ std::vector<std::string> CheckHostileDevice(Browser& browser, const std::string&
     }
     std::cout << "hostile device: " << written.size() << " pages, " << reached << " of " << payloads.size()
               << " payloads on a page, " << failures.size() << " failures\n";
+    return failures;
+}
+
 // A display the host drew into a sample page, looked at in the browser and photographed.
 struct DrawnDisplay {
     const char* device;  // below examples/
