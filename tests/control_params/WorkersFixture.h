@@ -80,6 +80,13 @@ public:
             count += messageId == id ? 1 : 0;
         return count;
     }
+    // The ids whose status the page was asked to show again.
+    HRESULT SetParameterStatusByID(ULONG id, ULONG status) override
+    {
+        statusShown.push_back(id);
+        return CLumivexCtrl::SetParameterStatusByID(id, status);
+    }
+    std::vector<ULONG> statusShown;
     HRESULT StartDynamicUpdate() override
     {
         ++cyclicStarts;
