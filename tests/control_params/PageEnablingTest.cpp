@@ -1,6 +1,6 @@
 // What the page, its embedded display controls and the Reconnect button show when the displays are
-// enabled or disabled and when the DTM state changes, against the browser stand-in and the maker's
-// stand-in controls.
+// enabled or disabled and when the DTM state changes; and the page's edits on a shown page: against the
+// browser stand-in, the maker's stand-in controls and the DTM simulator.
 #include "WorkersFixture.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ using Texts = std::vector<std::wstring>;
 
 const wchar_t* const kControls[] = {L"701", L"702", L"703", L"704", L"705"};
 
-class PageEnablingTest : public WorkersTest {
+class ShownPageTest : public WorkersTest {
 protected:
     void SetUp() override
     {
@@ -40,7 +40,8 @@ protected:
         ASSERT_TRUE(document && document2);
         CComPtr<IHTMLElement> body;
         ASSERT_EQ(S_OK, document2->get_body(&body));
-        std::wstring html = L"<div id='d1'>one</div><div id='d2'>two</div>";
+        std::wstring html = L"<div id='d1'>one</div><div id='d2'>two</div><select id='5'></select>"
+                            L"<input id='6' value='2.5'>";
         for (const wchar_t* id : kControls)
             html += std::wstring(L"<object id='") + id + L"' classid='clsid:" + CLSID_TEXT_vqBarControl + L"'></object>";
         ASSERT_EQ(S_OK, body->put_innerHTML(CComBSTR(html.c_str())));
@@ -131,6 +132,43 @@ protected:
     CComPtr<IHTMLDocument3> document;
     HWND dialog = nullptr;
     HWND reconnect = nullptr;
+};
+
+class PageEnablingTest : public ShownPageTest {};
+
+// The page's events and the display controls' reports on a page with a SELECT (element 5) and an input
+// (element 6).
+class PageEditEventsTest : public ShownPageTest {
+protected:
+    void SetUp() override
+    {
+        ShownPageTest::SetUp();
+        control->UseDialogType(VQFDT_DLG_ONLINE);
+        control->UseDtmState(LUMIVEX_DTM_STATE_CONNECTED);
+        control->UseDisplaysEnabled(true);
+        control->UseEntries({{1005, 0}, {1006, 0}});
+        control->GetParamMap()[6].nControlId = 5;
+        control->GetParamMap()[7].nControlId = 6;
+        DeviceModel model;
+        for (ULONG id : {1005u, 1006u}) {
+            SimParameter parameter;
+            parameter.id = id;
+            parameter.dataSetValue = CComVariant(L"offline");
+            parameter.onlineValue = CComVariant(L"online");
+            model.parameters.push_back(parameter);
+        }
+        ASSERT_EQ(simulator->LoadDevice(model), S_OK);
+        simulator->ClearCalls();
+    }
+    void ClearSeen()
+    {
+        control->validated.clear();
+        control->dirtyCalls.clear();
+        control->shown.clear();
+        control->messages.clear();
+        simulator->ClearCalls();
+    }
+    size_t DtmCalls(const char* method) const { return simulator->CallsTo(method).size(); }
 };
 
 TEST_F(PageEnablingTest, TheDivsAndEveryEmbeddedControlFollowTheDialogTheDtmStateAndTheEnableArgument)
@@ -297,6 +335,145 @@ TEST_F(PageEnablingTest, DisconnectedThenConnectedThenConnectedAgain)
         EXPECT_EQ(control->LiveWorkerCount(), step.delayedStarts);
         ASSERT_TRUE(PumpWorkersUntil([&] { return control->LiveWorkerCount() == 0; }));
     }
+}
+
+TEST_F(PageEditEventsTest, ASelectIsValidatedAtOnceAndAgainWhenItsEditComesBackFromTheWorker)
+{
+    const struct {
+        LONG element;
+        ULONG id;
+        size_t atOnce;
+    } cases[] = {
+        {5, 1005, 1},
+        // Another element waits for the worker's message.
+        {6, 1006, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "element " << c.element);
+        ClearSeen();
+        ASSERT_EQ(control->CallEventHandler(c.element, CComBSTR(L"onchange")), S_OK);
+        EXPECT_EQ(control->validated, std::vector<ULONG>(c.atOnce, c.id));
+        ASSERT_TRUE(PumpWorkersUntil([&] { return control->LiveWorkerCount() == 0; }));
+        EXPECT_EQ(control->MessagesOf(VQFDT_MSG_PARAM_EDITED), 1u);
+        EXPECT_EQ(control->validated, std::vector<ULONG>(c.atOnce + 1, c.id));
+    }
+}
+
+TEST_F(PageEditEventsTest, AValueChangedInAControlMarksTheDataSetDirtyAndIsShownOnlyWhenItIsAChange)
+{
+    const struct {
+        const char* what;
+        CComVariant data;
+        HRESULT validation;
+        ULONG status;
+        std::vector<ULONG> validated;
+        bool dirty;
+    } cases[] = {
+        {"changed", CComVariant(1006u), S_OK, VQFDT_PS_CHANGED, {1006}, true},
+        {"differs", CComVariant(static_cast<LONG>(1006)), S_OK, VQFDT_PS_DIFFERS, {1006}, true},
+        {"unchanged", CComVariant(1006u), S_OK, 0, {1006}, false},
+        {"refused", CComVariant(1006u), E_FAIL, VQFDT_PS_CHANGED, {1006}, false},
+        {"no entry", CComVariant(1099u), S_OK, VQFDT_PS_CHANGED, {1099}, false},
+        {"no number", CComVariant(L"x"), S_OK, VQFDT_PS_CHANGED, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSeen();
+        control->validate = [&](ULONG, VARIANT_BOOL* valid) {
+            *valid = SUCCEEDED(c.validation) ? VARIANT_TRUE : VARIANT_FALSE;
+            control->GetParamMap()[7].ulStatus = c.status;
+            return c.validation;
+        };
+        EXPECT_EQ(control->OnDisplayEvent(9, 3, c.data), S_OK);
+        control->validate = nullptr;
+        EXPECT_EQ(control->validated, c.validated);
+        EXPECT_EQ(control->dirtyCalls, c.dirty ? std::vector<BOOL>{TRUE} : std::vector<BOOL>{});
+        // The control's value (the input shows 2.5) is shown on every display of the parameter.
+        EXPECT_EQ(control->shown.size(), c.dirty ? 1u : 0u);
+        if (c.dirty && !control->shown.empty()) {
+            EXPECT_EQ(control->shown.front().substr(0, 5), L"1006:");
+        }
+    }
+}
+
+TEST_F(PageEditEventsTest, AValueRequestReadsTheDataSetOrTheOnlineValueAndShowsIt)
+{
+    const struct {
+        const char* what;
+        LONG dialogType;
+        ULONG cycleTime;
+        CComVariant data;
+        HRESULT dtmFailure;
+        const char* asked;
+        HRESULT result;
+        std::vector<std::wstring> shown;
+    } cases[] = {
+        {"offline", VQFDT_DLG_OFFLINE, 5000, CComVariant(1005u), S_OK, "IvqFdtEddServices::GetValue", S_OK,
+         {L"1005:offline"}},
+        {"online, read periodically", VQFDT_DLG_ONLINE, 5000, CComVariant(1005u), S_OK,
+         "IvqFdtEddServices::GetOnlineValue", S_OK, {L"1005:online"}},
+        {"online, not read periodically", VQFDT_DLG_ONLINE, 0, CComVariant(1005u), S_OK,
+         "IvqFdtEddServices::GetValue", S_OK, {L"1005:offline"}},
+        {"a signed id", VQFDT_DLG_OFFLINE, 0, CComVariant(static_cast<LONG>(1005)), S_OK,
+         "IvqFdtEddServices::GetValue", S_OK, {L"1005:offline"}},
+        {"the DTM fails", VQFDT_DLG_ONLINE, 5000, CComVariant(1005u), E_ACCESSDENIED,
+         "IvqFdtEddServices::GetOnlineValue", E_ACCESSDENIED, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSeen();
+        simulator->ClearInjections();
+        control->UseDialogType(c.dialogType);
+        control->GetParamMap()[6].ulCycleTime = c.cycleTime;
+        if (FAILED(c.dtmFailure))
+            simulator->Fail(c.asked, c.dtmFailure);
+        EXPECT_EQ(control->OnDisplayEvent(9, 6, c.data), c.result);
+        EXPECT_EQ(DtmCalls(c.asked), 1u);
+        EXPECT_EQ(DtmCalls("IvqFdtEddServices::GetValue") + DtmCalls("IvqFdtEddServices::GetOnlineValue"), 1u);
+        EXPECT_EQ(control->shown, c.shown);
+    }
+    simulator->ClearInjections();
+}
+
+TEST_F(PageEditEventsTest, ARefusedPostEditGivesTheEditUpForTheDtmsValueAndValidatesAgain)
+{
+    const struct {
+        const char* what;
+        LONG dialogType;
+        HRESULT action;
+        HRESULT dtmFailure;
+        HRESULT result;
+        std::vector<std::wstring> shown;
+        size_t revalidations;
+    } cases[] = {
+        {"accepted", VQFDT_DLG_ONLINE, S_OK, S_OK, S_OK, {}, 0},
+        {"refused online", VQFDT_DLG_ONLINE, S_FALSE, S_OK, S_OK, {L"1006:online"}, 1},
+        {"failed offline", VQFDT_DLG_OFFLINE, E_FAIL, S_OK, S_OK, {L"1006:offline"}, 1},
+        {"refused, the DTM's value unreadable", VQFDT_DLG_ONLINE, E_FAIL, E_ACCESSDENIED, E_ACCESSDENIED, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSeen();
+        simulator->ClearInjections();
+        control->UseDialogType(c.dialogType);
+        control->GetParamMap()[7].ulStatus = VQFDT_PS_POST_EDIT;
+        std::vector<std::pair<ULONG, ULONG>> actions;
+        control->performAction = [&](ULONG item, ULONG code) {
+            actions.emplace_back(item, code);
+            return c.action;
+        };
+        if (FAILED(c.dtmFailure)) {
+            simulator->Fail("IvqFdtEddServices::GetValue", c.dtmFailure);
+            simulator->Fail("IvqFdtEddServices::GetOnlineValue", c.dtmFailure);
+        }
+        EXPECT_EQ(control->FinishParameterEdit(6, c.dialogType == VQFDT_DLG_ONLINE), c.result);
+        control->performAction = nullptr;
+        EXPECT_EQ(actions, (std::vector<std::pair<ULONG, ULONG>>{{6, LUMIVEX_ACTION_POST_EDIT}}));
+        EXPECT_EQ(control->shown, c.shown);
+        ASSERT_TRUE(PumpWorkersUntil([&] { return control->LiveWorkerCount() == 0; }));
+        EXPECT_EQ(control->MessagesOf(VQFDT_MSG_PARAM_EDITED), c.revalidations);
+    }
+    simulator->ClearInjections();
 }
 
 }  // namespace
