@@ -324,8 +324,10 @@ std::string DisplayPlots::DrawObject(const ObjectTag& object, int index)
     const std::string tooltip = Attribute(object.attributes, "title");
     return "<div class=\"lumivex-display lumivex-" + kind + "\" data-object=\"" + MarkupText::Escaped(id) + "\"" +
            (tooltip.empty() ? "" : " title=\"" + MarkupText::Escaped(tooltip) + "\"") +
-           " style=\"display:inline-block;box-sizing:border-box;width:100%;max-width:" + std::to_string(kPlotWidth + 10) +
-           "px;text-align:left;padding:2pt 4pt 8pt 4pt\">" + body + "</div>";
+           " style=\"display:inline-block;box-sizing:border-box;" +
+           // Bits stand beside their variable's label, the others take the width of the page.
+           (kind == "bits" ? std::string("vertical-align:top") : "width:100%;max-width:" + std::to_string(kPlotWidth + 10) + "px") +
+           ";text-align:left;padding:2pt 4pt 8pt 4pt\">" + body + "</div>";
 }
 
 const DisplayObjectList* DisplayPlots::ObjectList(const std::string& id, const wchar_t* type) const
@@ -840,6 +842,6 @@ std::string DisplayPlots::DrawBits(const ObjectTag& object)
     list += "</ul>";
     if (known)
         list += "<div class=\"bit-value\" style=\"color:#444\">Value: " + std::to_string(word) + "</div>";
-    const std::string label = object.params.empty() ? "" : Attribute(object.params.front(), "label");
-    return Heading(Utf8ToWide(label)) + list;
+    // The page labels the variable beside it already.
+    return list;
 }
