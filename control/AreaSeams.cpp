@@ -74,9 +74,18 @@ HRESULT CAreaSeams<T>::HandDelayedActionToWorker(ULONG)
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::CacheChangedValues()
+HRESULT CAreaSeams<T>::ValidateParameterValue(ULONG id, VARIANT value, ULONG* status)
 {
-    // The apply area takes the DTM's list of changed values into the change cache.
+    // The validation area adds the page's own checks; until then the DTM's judgement of the value.
+    RETURN_HR_IF(E_POINTER, status == nullptr);
+    *status = VQFDT_PS_EDITABLE;
+    CComPtr<IvqFdtEddServices> services;
+    if (FAILED(Control().GetEddServices(&services)) || !services)
+        return S_OK;
+    CComBSTR invokeId(Control().m_bstrInvokeId);
+    ULONG judged = 0;
+    if (SUCCEEDED(services->ValidateValue(invokeId, CComVariant(id), value, &judged)))
+        *status |= judged;
     return S_OK;
 }
 
@@ -84,6 +93,13 @@ template <class T>
 HRESULT CAreaSeams<T>::UpdateTreeStatus()
 {
     // The tree-status area marks the tree items of changed and invalid values.
+    return S_OK;
+}
+
+template <class T>
+HRESULT CAreaSeams<T>::SendProgressEvent(BSTR, SHORT, bool)
+{
+    // The methods area sends the DTM the packed progress record.
     return S_OK;
 }
 
@@ -116,9 +132,9 @@ HRESULT CAreaSeams<T>::RegisterDynamicVariables(IXMLDOMNode*)
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::DisplayOptions()
+HRESULT CAreaSeams<T>::EndActXWorkers()
 {
-    // The buttons-and-options area shows the root menu's option buttons.
+    // The worker area waits for its live workers to end.
     return S_OK;
 }
 

@@ -11,6 +11,12 @@
 template <class T>
 class CAreaSeams {
 public:
+    // Methods: a METHOD or MENU request runs; the progress message to the DTM.
+    bool IsMethodRunning() const { return m_bMethodRunning; }
+    void SetMethodRunning(bool running) { m_bMethodRunning = running; }
+    virtual HRESULT SendProgressEvent(BSTR text, SHORT value, bool flag);
+    // The item of the timed method call a display control asked for.
+    ULONG MethodItemId() const { return m_nMethodItemId; }
     // Actions and methods: one action list of the item a node describes or of an item by id, run by the
     // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
     // what the control asked for (value 0: idle unless an operation is pending).
@@ -25,25 +31,22 @@ public:
     virtual HRESULT StopDynamicUpdate();
     virtual HRESULT PostDelayedDtmNotification();
     virtual HRESULT HandDelayedActionToWorker(ULONG action);
+    // Lets every worker end and waits, pumping, until none is left (the release runs it).
+    virtual HRESULT EndActXWorkers();
     bool CyclicStartDone() const { return m_bCyclicStartDone; }
     void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
-    // Apply: offline, the changes the DTM keeps are taken into the change cache.
-    virtual HRESULT CacheChangedValues();
+    // Validation: the status word of a value for a parameter, as the DTM judges it.
+    virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
     // Tree status, online state.
     virtual HRESULT InitializeStatus();
     virtual HRESULT UpdateTreeStatus();
     virtual HRESULT SetOnlineParameterStatus();
-    // Buttons and options.
-    virtual HRESULT DisplayOptions();
     // The next document shows the page again although its text did not change, and a document that
     // arrives does not touch the tree (DTM message handler).
     bool ForcesRedisplay() const { return m_bForceRedisplay; }
     void SetForceRedisplay(bool force) { m_bForceRedisplay = force; }
     bool KeepsTree() const { return m_bKeepTree; }
     void SetKeepTree(bool keep) { m_bKeepTree = keep; }
-    // The control is being released (buttons and release).
-    bool IsReleasing() const { return m_bReleasing; }
-    void SetReleasing(bool releasing) { m_bReleasing = releasing; }
     // Ends the timed method call of the page events (its timer on the dialog window, if any).
     void EndTimedMethodCall(HWND dialog);
     // The timed method call's calls still to make and its request's data, as a control asked for them.
@@ -58,9 +61,9 @@ private:
     T& Control() { return static_cast<T&>(*this); }
 
     bool m_bCyclicStartDone = false;
+    bool m_bMethodRunning = false;
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
-    bool m_bReleasing = false;
     UINT_PTR m_nMethodTimer = 0;
     ULONG m_nMethodRepeats = 0;
     ULONG m_nMethodItemId = 0;

@@ -84,12 +84,6 @@ const CLSID& CLumivexCtrl::GetObjectCLSID()
     return CLSID_LumivexCtrl;
 }
 
-HRESULT CLumivexCtrl::Apply()
-{
-    // The apply area writes the edited values.
-    return S_OK;
-}
-
 HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
 {
     // The page-event area handles the page's calls.

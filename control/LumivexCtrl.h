@@ -19,10 +19,12 @@
 //   control/params/PageValues           values shown in and read back from the page
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
+//   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
 //   control/translation/Translation     named strings, the help file, the page's texts, a language change
 //   control/translation/MethodStateItem the status-bar item 1024 and its translated states
+//   control/buttons/Buttons             Help, Print, Reconnect, OK, the options, Tab and Delete, release
 //   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
@@ -37,6 +39,7 @@
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
 #include "control/LumivexDispatch.h"
+#include "control/buttons/Buttons.h"
 #include "control/display/BrowserControlCommands.h"
 #include "control/display/DisplayObjectLists.h"
 #include "control/display/GroupControls.h"
@@ -46,6 +49,7 @@
 #include "control/page/HtmlView.h"
 #include "control/page/PageLayout.h"
 #include "control/page/PagePreparation.h"
+#include "control/params/Apply.h"
 #include "control/params/ChangeCache.h"
 #include "control/params/DtmMessageHandler.h"
 #include "control/params/PageValues.h"
@@ -84,6 +88,8 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CPageValues<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
+                     public CApply<CLumivexCtrl>,
+                     public CButtons<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
                      public CBrowserControlCommands<CLumivexCtrl>,
                      public CTranslation<CLumivexCtrl>,
@@ -132,7 +138,15 @@ public:
     BEGIN_MSG_MAP(CLumivexCtrl)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        // The dialog's buttons before the tree level, which would take OK, Cancel and Apply itself.
+        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
         COMMAND_ID_HANDLER(IDC_BTN_CLOSE, OnCancel)
+        COMMAND_ID_HANDLER(IDOK, OnOk)
+        COMMAND_ID_HANDLER(VQFDT_BUTTON_ID_APPLY, OnApply)
+        COMMAND_ID_HANDLER(IDC_BTN_HELP, OnBnClickedBtnHelp)
+        COMMAND_ID_HANDLER(IDC_BTN_RECONNECT, OnBnClickedBtnReconnect)
+        COMMAND_ID_HANDLER(IDC_BTN_PRINT, OnBnClickedBtnPrint)
+        COMMAND_RANGE_HANDLER(IDC_BTN_OPTION1, IDC_BTN_OPTION1 + LUMIVEX_OPTION_BUTTONS - 1, OnBnClickedBtnOption)
         NOTIFY_HANDLER(IDC_TREE, TVN_SELCHANGEDW, OnTreeTab)
         CHAIN_MSG_MAP(Tree)
         CHAIN_MSG_MAP(CDialogResize<CLumivexCtrl>)
@@ -172,7 +186,13 @@ public:
     HRESULT SetDialogType(LONG type) override;
     HRESULT ActiveX_Initialize(IUnknown* dtm, VARIANT_BOOL* ok) override { return RunActiveXInitialize(dtm, ok); }
     HRESULT GetAllParamsFromDataSet();
-    HRESULT Apply();
+    // Apply writes the cached edits; the dirty state also marks the tree; no cyclic list while an apply runs.
+    HRESULT Apply() { return RunApply(); }
+    HRESULT SetDirty(BOOL dirty) override { return MarkDirty(dirty); }
+    HRESULT GetActiveXInformation(VARIANT kind, VARIANT* information) override
+    {
+        return AnswerActiveXInformation(kind, information);
+    }
     // The container's ambient user mode and the activation that a mouse click asks for: the control alone
     // has no container (the user mode cannot be read, nothing to activate); the module's object has one.
     virtual HRESULT GetAmbientUserMode(BOOL& userMode);
@@ -203,6 +223,21 @@ public:
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
     // ILumivex method 2: the page's events (the page-event area fills it).
     HRESULT CallEventHandler(LONG id, BSTR eventName) override;
+    // OK, Apply and Cancel (busy while a device write of an apply is pending).
+    LRESULT OnOk(WORD code, WORD id, HWND control, BOOL& handled) { return OkClicked(code, id, control, handled); }
+    LRESULT OnApply(WORD code, WORD id, HWND control, BOOL& handled)
+    {
+        return ApplyClicked(code, id, control, handled);
+    }
+    LRESULT OnCancel(WORD code, WORD id, HWND control, BOOL& handled)
+    {
+        return CancelClicked(code, id, control, handled);
+    }
+    // The keys: Tab between tree, page and buttons, Delete to the page's fields, then the toolkit's.
+    BOOL PreTranslateAccelerator(LPMSG msg, HRESULT& result) { return TranslateControlKeys(msg, result); }
+    // The end of the control's life.
+    HRESULT PrepareToRelease(VARIANT_BOOL* ok) override { return RunPrepareToRelease(ok); }
+    HRESULT ActiveX_Release(VARIANT_BOOL* ok) override { return RunActiveXRelease(ok); }
     // TVN_SELCHANGEDW from the tree: the navigation tree turns a selection into a page (the toolkit's
     // handler of the same name runs inside it).
     LRESULT OnTreeTab(int controlId, LPNMHDR header, BOOL& handled)
@@ -234,6 +269,8 @@ private:
     friend class CPageValues<CLumivexCtrl>;
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
+    friend class CApply<CLumivexCtrl>;
+    friend class CButtons<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
     friend class CBrowserControlCommands<CLumivexCtrl>;
     friend class CTranslation<CLumivexCtrl>;
@@ -257,6 +294,8 @@ extern template class CChangeCache<CLumivexCtrl>;
 extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
+extern template class CApply<CLumivexCtrl>;
+extern template class CButtons<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;
 extern template class CBrowserControlCommands<CLumivexCtrl>;
 extern template class CTranslation<CLumivexCtrl>;

@@ -56,7 +56,7 @@ inline constexpr MenuQuery kEditDisplayVariables{L"./TR/TD/ITEM/EDIT_DISPLAY//VA
 inline constexpr MenuQuery kDisplayId{L"@displayId", XslPatterns};
 inline constexpr MenuQuery kClass{L"@class", XslPatterns};
 inline constexpr MenuQuery kCycleTime{L"@cycle_time", XslPatterns};
-inline constexpr MenuQuery kPostEditActions{L"@POST_EDIT_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kPostEditActions{L"@POST_EDIT_ACTIONS", Both};
 inline constexpr MenuQuery kRefreshActions{L"@REFRESH_ACTIONS", XslPatterns};
 inline constexpr MenuQuery kPreReadActions{L"@PRE_READ_ACTIONS", XslPatterns};
 inline constexpr MenuQuery kPostReadActions{L"@POST_READ_ACTIONS", XslPatterns};
@@ -99,6 +99,10 @@ inline constexpr MenuQuery kGraphById{L"//GRAPH[@ID=%u]", Both};
 inline constexpr MenuQuery kGraphMembers{L"./MEMBER/WAVEFORM", Both};
 inline constexpr MenuQuery kChartById{L"//CHART[@ID=%u]", Both};
 inline constexpr MenuQuery kChartMembers{L"./MEMBER/SOURCE", Both};
+// Every graph and chart of the held document in document order, from which the lookups by id above are
+// indexed there.
+inline constexpr MenuQuery kAllGraphs{L"//GRAPH", XPath};
+inline constexpr MenuQuery kAllCharts{L"//CHART", XPath};
 inline constexpr MenuQuery kFirstGuiType{L"//@guitype", XPath};
 
 // Display objects on the page: the attributes of grids, graphs, charts and their members and axes, the
@@ -165,6 +169,13 @@ inline constexpr MenuQuery kImagesWithoutPath{L"//IMAGE[@path=\"\"]", XslPattern
 inline constexpr MenuQuery kAnyColumnBreak{L"//COLUMNBREAK", XslPatterns};
 inline constexpr MenuQuery kAllImages{L"//IMAGE", XslPatterns};
 
+// Apply and the DTM's messages: the write actions of the shown page's node, the option names of the root
+// menu, and the variables of the held document, indexed once for the values changed outside.
+inline constexpr MenuQuery kPreWriteActions{L"@PRE_WRITE_ACTIONS", Both};
+inline constexpr MenuQuery kPostWriteActions{L"@POST_WRITE_ACTIONS", Both};
+inline constexpr MenuQuery kMenuOptions{L"/MENU/@options", XPath};
+inline constexpr MenuQuery kHeldVariables{L"//VARIABLE", XPath};
+
 // The node paths of the branches, which the HTML view compares with the shown node's path.
 inline constexpr MenuQuery kOfflineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", Both};
 inline constexpr MenuQuery kOnlineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", Both};
@@ -203,6 +214,10 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kRefreshActions,
     &MenuVocabulary::kPreReadActions,
     &MenuVocabulary::kPostReadActions,
+    &MenuVocabulary::kPreWriteActions,
+    &MenuVocabulary::kPostWriteActions,
+    &MenuVocabulary::kMenuOptions,
+    &MenuVocabulary::kHeldVariables,
     &MenuVocabulary::kAncestorDisplayElement,
     &MenuVocabulary::kAncestorChart,
     &MenuVocabulary::kAncestorGrid,
@@ -228,6 +243,8 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kGraphMembers,
     &MenuVocabulary::kChartById,
     &MenuVocabulary::kChartMembers,
+    &MenuVocabulary::kAllGraphs,
+    &MenuVocabulary::kAllCharts,
     &MenuVocabulary::kFirstGuiType,
     &MenuVocabulary::kHelp,
     &MenuVocabulary::kDescription,

@@ -20,6 +20,7 @@
 #include "control/module/LumivexClassIds.h"
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
+#include "peers/dtm/KeptValuesFile.h"
 #include "peers/frame/FdtFrame.h"
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
@@ -566,6 +567,9 @@ bool PageRenderer::Run()
     CComPtr<DtmSimulator> dtm = MakeComObject<DtmSimulator>();
     if (FAILED(dtm->LoadDeviceFile(deviceFile.string())))
         return Fail("the device file '" + deviceFile.string() + "' does not load: " + dtm->LoadError());
+    // The values that `lumivex set` applied earlier; a render shows them and changes none.
+    if (FAILED(dtm->KeepValuesIn((device / KeptValuesFile::kFileName).string(), false)))
+        return Fail(dtm->LoadError());
     if (dtm->Device().menuDocument.empty()) {
         const std::string menuFile = MenuFileOf(deviceFile);
         if (!menuFile.empty())

@@ -45,6 +45,7 @@ HRESULT CDocumentIntake<T>::LoadHeldDocument(BSTR text)
     // the caller must learn that the text was refused.
     RETURN_HR_IF(E_FAIL, !loaded);
     RETURN_HR_IF(E_NOINTERFACE, !document);
+    m_menuIndex.Forget();
     m_spMenuDocument = document;
     return S_OK;
 }
@@ -60,6 +61,7 @@ template <class T>
 HRESULT CDocumentIntake<T>::HoldDisplayDocument(BSTR text)
 {
     m_bstrMenuDocument.Empty();
+    m_menuIndex.Forget();
     m_spMenuDocument.Release();
     Control().m_hTreeRoot = nullptr;
 
@@ -87,6 +89,7 @@ HRESULT CDocumentIntake<T>::HoldDisplayDocument(BSTR text)
 template <class T>
 HRESULT CDocumentIntake<T>::SetNewDocument(BSTR text)
 {
+    m_menuIndex.Forget();
     m_spMenuDocument.Release();
     Control().m_hTreeRoot = nullptr;
 
@@ -112,6 +115,8 @@ HRESULT CDocumentIntake<T>::MarkOfflineMenus()
 {
     if (!m_spMenuDocument)
         return S_OK;
+    // The renumbering edits the held document: its lookups are made again afterwards.
+    m_menuIndex.Forget();
     CComPtr<IXMLDOMDocument> document;
     RETURN_HR_IF(E_NOINTERFACE, FAILED(m_spMenuDocument->QueryInterface(&document)) || !document);
 

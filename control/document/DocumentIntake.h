@@ -1,6 +1,7 @@
 #pragma once
 // Document intake: the menu document the DTM gives as text is parsed and held; a changed text is merged
 // into the tree and the shown page is rebuilt or only its values refreshed.
+#include "control/document/MenuDocumentIndex.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/MsXml.h"
@@ -20,8 +21,18 @@ public:
     void BuildTree(HWND tree);
 
     IXMLDOMDocument2* MenuDocument() const { return m_spMenuDocument; }
+    // The lookups in the held document (node search, graphs and charts by id); whatever edits the held
+    // document calls its Forget.
+    CMenuDocumentIndex& MenuDocumentIndex() { return m_menuIndex; }
     BSTR MenuDocumentText() const { return m_bstrMenuDocument; }
     BSTR PreviousDocumentText() const { return m_bstrPreviousDocument; }
+    // The release lets go of the held document and both of its texts.
+    void ForgetHeldDocuments()
+    {
+        m_spMenuDocument.Release();
+        m_bstrMenuDocument.Empty();
+        m_bstrPreviousDocument.Empty();
+    }
     // The node path of the shown page in the held document (empty: none); the group display sets it.
     const CComBSTR& ShownNodePath() const { return m_bstrShownNodePath; }
     void SetShownNodePath(const wchar_t* path) { m_bstrShownNodePath = path; }
@@ -38,6 +49,7 @@ private:
     HRESULT ReadHeldDocumentText(BSTR* text);
 
     CComPtr<IXMLDOMDocument2> m_spMenuDocument;
+    CMenuDocumentIndex m_menuIndex;
     CComBSTR m_bstrMenuDocument;
     CComBSTR m_bstrPreviousDocument;
     CComBSTR m_bstrShownNodePath;

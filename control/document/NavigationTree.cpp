@@ -557,6 +557,16 @@ HRESULT CNavigationTree<T>::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNo
 {
     RETURN_HR_IF(E_INVALIDARG, start == nullptr || found == nullptr);
     *found = nullptr;
+    // In the held document the walk is made once per start and kept; another document is walked.
+    if (CMenuDocumentIndex::IsNodeOf(start, Control().MenuDocument()))
+        return Control().MenuDocumentIndex().FindNodeByID(start, id, found);
+    return WalkForNodeByID(start, id, found);
+}
+
+template <class T>
+HRESULT CNavigationTree<T>::WalkForNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found)
+{
+    *found = nullptr;
     ULONG ownId = 0;
     RETURN_IF_FAILED(GetXMLNodeULong(&ownId, start, CComBSTR(MenuVocabulary::kOwnId)));
     if (ownId == id) {
@@ -572,7 +582,7 @@ HRESULT CNavigationTree<T>::FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNo
             CComPtr<IXMLDOMNode> child;
             if (FAILED(children->nextNode(&child)) || !child)
                 break;
-            if (SUCCEEDED(FindNodeByID(child, id, found)) && *found)
+            if (SUCCEEDED(WalkForNodeByID(child, id, found)) && *found)
                 return S_OK;
         }
     }

@@ -26,6 +26,8 @@ public:
     HRESULT RemoveInvalidTreeNodes(HWND tree, HTREEITEM item, IXMLDOMDocument2* document);
     // Depth first over the walk patterns; E_FAIL when no node below the start has the id.
     HRESULT FindNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found);
+    // The same walk made on the spot, for a start outside the held document.
+    HRESULT WalkForNodeByID(IXMLDOMNode* start, ULONG id, IXMLDOMNode** found);
     // Depth first over the descendants of the start item (not the start item itself).
     HTREEITEM FindTreeItemForGroup(HWND tree, HTREEITEM start, ULONG id);
     // Selects the item of a group; the selection notification shows its page.

@@ -142,15 +142,24 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
         IXMLDOMNode* root = Control().TreeRootNode() ? Control().TreeRootNode() : groupNode;
         const struct {
             const wchar_t* owner;
+            const wchar_t* all;
             const wchar_t* members;
-        } kinds[] = {{MenuVocabulary::kGraphById, MenuVocabulary::kGraphMembers},
-                     {MenuVocabulary::kChartById, MenuVocabulary::kChartMembers}};
+        } kinds[] = {{MenuVocabulary::kGraphById, MenuVocabulary::kAllGraphs, MenuVocabulary::kGraphMembers},
+                     {MenuVocabulary::kChartById, MenuVocabulary::kAllCharts, MenuVocabulary::kChartMembers}};
+        // In the held document the owner comes from its index (the first in document order, as the query
+        // gives it); elsewhere the query runs.
+        const bool held = CMenuDocumentIndex::IsNodeOf(root, Control().MenuDocument());
         for (const auto& kind : kinds) {
-            // Unsigned, as the page's walk found the object: an id above 2^31 is no negative number.
-            CComBSTR query;
-            RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, itemId));
             CComPtr<IXMLDOMNode> owner;
-            RETURN_IF_FAILED(root->selectSingleNode(query, &owner));
+            if (held) {
+                RETURN_IF_FAILED(Control().MenuDocumentIndex().FindFirstElementById(
+                    Control().MenuDocument(), kind.owner, kind.all, itemId, &owner));
+            } else {
+                // Unsigned, as the page's walk found the object: an id above 2^31 is no negative number.
+                CComBSTR query;
+                RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, itemId));
+                RETURN_IF_FAILED(root->selectSingleNode(query, &owner));
+            }
             if (!owner)
                 continue;
             CComPtr<IXMLDOMNodeList> members;

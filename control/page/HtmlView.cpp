@@ -8,6 +8,7 @@
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "platform/browser/BrowserStandIn.h"
 #include "platform/com/ComVariant.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowMessages.h"
@@ -102,9 +103,10 @@ HRESULT CHtmlView<T>::DisplayNodeDocument(BSTR pageText)
     CComPtr<IHTMLElement> body;
     RETURN_IF_FAILED(m_spHTMLDocument->get_body(&body));
     RETURN_HR_IF(S_FALSE, !body);
-    CComBSTR html;
-    RETURN_IF_FAILED(TransformXMLDocumentToHTML(pageText, &html));
-    body->put_innerHTML(html);
+    // The transform's UTF-8 text goes to the browser's HTML parser as it is.
+    std::string html;
+    RETURN_IF_FAILED(TransformXMLDocumentToUtf8(pageText, &html));
+    PutInnerHtmlUtf8(body, html);
 
     // The offline table's headings go only when the page shows no value at all: the first variable may
     // be hidden while later ones are shown.
@@ -174,6 +176,24 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
 {
     RETURN_HR_IF(E_POINTER, html == nullptr);
     *html = nullptr;
+    CComPtr<IXMLDOMDocument2> page;
+    RETURN_IF_FAILED(LoadPageAndStylesheet(pageText, &page));
+    return page->transformNode(m_spStyleSheet, html);
+}
+
+template <class T>
+HRESULT CHtmlView<T>::TransformXMLDocumentToUtf8(BSTR pageText, std::string* html)
+{
+    RETURN_HR_IF(E_POINTER, html == nullptr);
+    html->clear();
+    CComPtr<IXMLDOMDocument2> page;
+    RETURN_IF_FAILED(LoadPageAndStylesheet(pageText, &page));
+    return TransformNodeToUtf8(page, m_spStyleSheet, html);
+}
+
+template <class T>
+HRESULT CHtmlView<T>::LoadPageAndStylesheet(BSTR pageText, IXMLDOMDocument2** loadedPage)
+{
     const LONG application = Control().GetApplicationId();
     UINT stylesheet = 0;
     if (application == LUMIVEX_FUNCTION_MENU_DISPLAY || application == LUMIVEX_FUNCTION_MAIN_OPERATION) {
@@ -236,7 +256,8 @@ HRESULT CHtmlView<T>::TransformXMLDocumentToHTML(BSTR pageText, BSTR* html)
     CComPtr<IXMLDOMDocument2> page;
     RETURN_IF_FAILED(Control().LoadDocumentText(pageText, &page));
     RETURN_HR_IF(E_NOINTERFACE, !page);
-    return page->transformNode(m_spStyleSheet, html);
+    *loadedPage = page.Detach();
+    return S_OK;
 }
 
 template class CHtmlView<CLumivexCtrl>;

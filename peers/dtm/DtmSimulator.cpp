@@ -446,6 +446,7 @@ HRESULT DtmSimulator::HandleDeviceTransfer(const VARIANT& data)
                 }
                 parameter->deviceValue = parameter->onlineValue;
             }
+            KeepValues();
             CallControl(invokeId, LUMIVEX_MSG_OPERATION_STATE, CComVariant(LUMIVEX_OPERATION_WRITE_ENDED));
         }
     });
@@ -466,6 +467,7 @@ void DtmSimulator::HandleTransferToAll(ULONG state, bool upload)
                 parameter.onlineValue = parameter.dataSetValue;
             }
         }
+        KeepValues();
         for (const std::wstring& invokeId : AllInvokeIds())
             CallControl(invokeId, LUMIVEX_MSG_OPERATION_STATE, CComVariant(LUMIVEX_OPERATION_IDLE));
     });
@@ -506,6 +508,8 @@ void DtmSimulator::ApplySets(const SimRun& run)
             m_changed.insert(parameterId);
         }
     }
+    if (!run.sets.empty())
+        KeepValues();
 }
 
 // --- registration ---------------------------------------------------------------------------

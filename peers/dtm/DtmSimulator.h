@@ -71,6 +71,13 @@ public:
     HRESULT LoadDevice(DeviceModel model);
     const std::string& LoadError() const { return m_loadError; }
     DeviceModel& Device() { return m_device; }
+    // Keeps the data-set and device values in a file (KeptValuesFile) from now on: what the file holds
+    // replaces the loaded values and, with writeChanges, every change writes it again. S_FALSE when there
+    // is no file yet. Without this call nothing is read or written, so tests of the sample devices see
+    // the samples as they are.
+    HRESULT KeepValuesIn(const std::string& path, bool writeChanges = true);
+    // The last failure to write the file, empty while every write succeeded.
+    const std::string& KeptValuesError() const { return m_keptValuesError; }
 
     // The conversation.
     const std::vector<DtmCall>& Calls() const { return m_calls; }
@@ -243,6 +250,8 @@ private:
     void ReadCyclicList(const std::wstring& invokeId);
     void ApplySets(const SimRun& run);
     void SetDataSetValue(SimParameter& parameter, const CComVariant& value);
+    // Writes the kept-values file when values are kept.
+    void KeepValues();
     // Runs fn after delay on the clock (0: posted at once), while this simulator lives.
     void Schedule(DWORD delayMs, std::function<void()> fn);
     std::vector<std::wstring> AllInvokeIds() const { return RegisteredInvokeIds(); }
@@ -250,6 +259,8 @@ private:
     DeviceModel m_device;
     LocalizationDocuments m_localizations;
     std::string m_loadError;
+    std::string m_keptValuesPath;
+    std::string m_keptValuesError;
     std::vector<DtmCall> m_calls;
     std::vector<ControlCall> m_controlCalls;
     std::multimap<std::string, InjectedAnswer> m_injections;

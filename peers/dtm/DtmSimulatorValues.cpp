@@ -9,6 +9,7 @@
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "DtmSimulator.h"
 #include "FDT_Toolkit/interfaces/IvqFdtParamInfo.h"
+#include "KeptValuesFile.h"
 #include "SimVariant.h"
 #include "platform/com/SafeArray.h"
 
@@ -92,6 +93,25 @@ void DtmSimulator::SetDataSetValue(SimParameter& parameter, const CComVariant& v
 
 void DtmSimulator::ClearChangedValues() { m_changed.clear(); }
 
+HRESULT DtmSimulator::KeepValuesIn(const std::string& path, bool writeChanges)
+{
+    KeptValuesFile file;
+    const HRESULT hr = file.Read(path, &m_device);
+    m_loadError = file.error();
+    RETURN_IF_FAILED(hr);
+    m_keptValuesPath = writeChanges ? path : std::string();
+    return hr;
+}
+
+void DtmSimulator::KeepValues()
+{
+    if (m_keptValuesPath.empty())
+        return;
+    KeptValuesFile file;
+    if (FAILED(file.Write(m_keptValuesPath, m_device)))
+        m_keptValuesError = file.error();
+}
+
 HRESULT DtmSimulator::AnswerParameterValue(DtmCallScope& scope, const VARIANT& id, CComVariant SimParameter::*kept,
                                            VARIANT* value)
 {
@@ -129,6 +149,7 @@ const SimParameter* DtmSimulator::WriteDevice(const VARIANT& id, const VARIANT& 
         return nullptr;
     parameter->deviceValue = *dtmsim::ConvertTo(value, parameter->type);
     parameter->onlineValue = parameter->deviceValue;
+    KeepValues();
     return parameter;
 }
 
@@ -203,6 +224,7 @@ HRESULT DtmSimulator::SetValue(VARIANT id, VARIANT value)
     if (!typed)
         return scope.Finish(DISP_E_TYPEMISMATCH);
     SetDataSetValue(*parameter, *typed);
+    KeepValues();
     // Every user interface of the data set hears of the change while the writer still waits.
     if (m_notifyDataSetChanges)
         NotifyDataSetChanged(parameter->id);
@@ -342,6 +364,7 @@ HRESULT DtmSimulator::StoreValue(VARIANT id, VARIANT value, VARIANT* result)
     if (Judge(*parameter, value) != 0)
         return scope.Finish(S_FALSE);
     SetDataSetValue(*parameter, *dtmsim::ConvertTo(value, parameter->type));
+    KeepValues();
     CopyOut(result, parameter->dataSetValue);
     if (m_notifyDataSetChanges)
         NotifyDataSetChanged(parameter->id);
@@ -478,6 +501,7 @@ HRESULT DtmSimulator::SetLocalValue(BSTR invokeId, VARIANT id, VARIANT value)
         return scope.Finish(DISP_E_TYPEMISMATCH);
     parameter->dataSetValue = *typed;
     parameter->onlineValue = *typed;
+    KeepValues();
     return scope.Finish(S_OK);
 }
 

@@ -1,6 +1,7 @@
 // Values shown in and read back from the page's elements.
 #include "SampleMenus.h"
 
+#include "peers/controls/ParamGroupDisplayControl.h"
 #include "platform/com/Locale.h"
 
 namespace {
@@ -253,6 +254,50 @@ TEST_F(PageValuesTest, IndexesOutsideThePageAndTheReservedEntries)
     CComPtr<IHTMLElement> element;
     EXPECT_EQ(E_FAIL, control->GetHtmlElement(599999, &element));
     EXPECT_EQ(E_INVALIDARG, control->GetHtmlElement(1, nullptr));
+}
+
+TEST_F(PageValuesTest, DisplayControlGetsNumbersAsNumbersAndReadsBackInTheParameterType)
+{
+    // The page stylesheet embeds the bar; the DTM is not connected, so the data set's values are shown.
+    Connect(ValueDevice(), VQFDT_DLG_ONLINE);
+    ASSERT_EQ(S_OK, Show(kOnlinePage));
+    CComPtr<IHTMLElement> object = Element(L"70");
+    ASSERT_TRUE(object);
+    CComPtr<ParamGroupDisplayControl> bar = ParamGroupDisplayControl::FromUnknown(object);
+    ASSERT_TRUE(bar) << "the page's bar control";
+    ASSERT_GE(IndexOf(1009), 0);
+    ASSERT_EQ(70, control->Entry(static_cast<ULONG>(IndexOf(1009))).nControlId);
+    ASSERT_EQ(S_OK, Display(1009, CComVariant(L"12.5")));
+    ASSERT_TRUE(bar->Parameter(1009));
+    EXPECT_EQ(VT_R8, bar->Parameter(1009)->value.vt);
+    EXPECT_DOUBLE_EQ(12.5, bar->Parameter(1009)->value.dblVal);
+    ASSERT_EQ(S_OK, Display(1009, CComVariant(L"abc")));
+    EXPECT_EQ(VT_BSTR, bar->Parameter(1009)->value.vt);
+    bar->EnterValue(1009, CComVariant(L"3,5"));
+    const CComVariant read = ReadBack(1009);
+    EXPECT_EQ(VT_R4, read.vt);
+    EXPECT_FLOAT_EQ(3.5f, read.fltVal);
+    // Text that is no number is handed back as shown, for validation to judge.
+    bar->EnterValue(1009, CComVariant(L"many"));
+    EXPECT_EQ(L"many", Text(ReadBack(1009)));
+    ASSERT_EQ(S_OK, control->ApplyParamGroupControl(1009));
+    EXPECT_TRUE(bar->Property(VQFDT_PGD_APPLY));
+    EXPECT_EQ(E_INVALIDARG, control->ApplyParamGroupControl(4242));
+}
+
+TEST_F(PageValuesTest, EditWaitingInTheCacheWinsOverTheDocumentUnderItsValueObject)
+{
+    // The bar's variable 19 shows value object 9: the edit is cached under 1009, as the table keys it.
+    Connect(ValueDevice(), VQFDT_DLG_ONLINE);
+    control->ChangeCache().SetParamToCache(VQFDT_DLG_ONLINE, 1009, CComVariant(7.5f), VQFDT_PS_CHANGED,
+                                           LUMIVEX_CACHE_STAMP_CHECK);
+    ASSERT_EQ(S_OK, Show(kOnlinePage));
+    CComPtr<ParamGroupDisplayControl> bar = ParamGroupDisplayControl::FromUnknown(Element(L"70"));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->Parameter(1009));
+    CComVariant shown;
+    ASSERT_EQ(S_OK, VariantChangeType(&shown, &bar->Parameter(1009)->value, 0, VT_R8));
+    EXPECT_DOUBLE_EQ(7.5, shown.dblVal);
 }
 
 }  // namespace

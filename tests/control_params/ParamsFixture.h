@@ -10,6 +10,7 @@
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "control/LumivexCtrl.h"
+#include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
 #include "platform/apartment/Apartment.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -83,6 +84,7 @@ protected:
     void SetUp() override
     {
         RegisterBrowserModule(kModulePath, LumivexResourceModule());
+        RegisterPeerControlClasses();
         CComPtr<IUnknown> made;
         ASSERT_EQ(S_OK, CreateWebBrowser((std::wstring(L"res://") + kModulePath + L"/209").c_str(), &made));
         browser = CComQIPtr<IWebBrowser2>(made);
@@ -101,11 +103,16 @@ protected:
         }
     }
 
-    // The DTM lets go of the control it registered, which holds the DTM.
+    // The DTM lets go of the control it registered, which holds the DTM, and the control of the browser,
+    // whose page's controls hold the control.
     void Disconnect()
     {
         if (simulator)
             simulator->Unregister(CComBSTR(kInvokeId));
+        if (control && control->ShownGroupId() >= 0)
+            control->StopDisplayGroup(static_cast<ULONG>(control->ShownGroupId()));
+        if (control)
+            control->ReleaseBrowser();
         control.Release();
         simulator.Release();
     }

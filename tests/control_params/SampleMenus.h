@@ -31,7 +31,10 @@ inline const wchar_t* kValuePageItems =
     L"<ITEM><VALUE value=\"x&apos;y&quot;&lt;b&gt;z\" value_object=\"8\" validity=\"true\">"
     L"<VARIABLE ID=\"8\" name=\"mode\" label=\"Mode\" type=\"INDEX\" handling=\"ReadWrite\">"
     L"<ENUMERATOR value=\"plain\" description=\"Plain\" help=\"Plain mode\"/>"
-    L"<ENUMERATOR value=\"x&apos;y&quot;&lt;b&gt;z\" description=\"Odd\" help=\"Odd mode\"/></VARIABLE></VALUE></ITEM>";
+    L"<ENUMERATOR value=\"x&apos;y&quot;&lt;b&gt;z\" description=\"Odd\" help=\"Odd mode\"/></VARIABLE></VALUE></ITEM>"
+    L"<ITEM><GUI_ELEMENT ID=\"70\" guitype=\"BarVal\" label=\"Bar\" validity=\"true\"><ITEM>"
+    L"<VALUE value=\"12.5\" value_object=\"9\" validity=\"true\"><VARIABLE ID=\"19\" name=\"bar\" label=\"Bar\" "
+    L"type=\"FLOAT\" handling=\"ReadWrite\"/></VALUE></ITEM></GUI_ELEMENT></ITEM>";
 
 inline std::wstring ValueMenuDocument()
 {
@@ -58,7 +61,11 @@ inline DeviceModel ValueDevice()
         Parameter(1006, VT_R4, CComVariant(3.0f), CComVariant(3.5f)),
         Parameter(1007, VT_I4, CComVariant(7), CComVariant(8), 0x100),
         Parameter(1008, VT_BSTR, CComVariant(L"x'y\"<b>z"), CComVariant(L"plain")),
+        Parameter(1009, VT_R4, CComVariant(12.5f), CComVariant(13.5f)),
+        // The bar's variable 19 is a member of value object 9.
+        Parameter(1019, VT_R4, CComVariant(12.5f), CComVariant(), 0x100),
     };
+    device.parameters.back().valueObject = 9;
     device.parameters[1].enumKind = 1;
     device.parameters[1].enumEntries = {L"0;Rising", L"1;Falling"};
     device.parameters[7].enumKind = 0;

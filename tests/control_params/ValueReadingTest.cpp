@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr ULONG kDeviceRead[] = {1001, 1002, 1003, 1004, 1005, 1006, 1008};
+constexpr ULONG kDeviceRead[] = {1001, 1002, 1003, 1004, 1005, 1006, 1008, 1009};
 
 class ValueReadingTest : public ParamsTest {
 protected:

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 
@@ -198,6 +199,113 @@ TEST_F(NavigationTreeTest, FindNodeByIdSearchesTheWalkPatterns)
     CComPtr<IXMLDOMNode> none;
     EXPECT_EQ(m_control->FindNodeByID(root, 12345, &none), E_FAIL);
     EXPECT_EQ(m_control->FindNodeByID(nullptr, 1, &none), E_INVALIDARG);
+}
+
+// Repeated ids, a node whose ID is no number (it hides what is below it), elements the walk does not
+// reach, and the pattern order (every child menu's branch before the edit displays, then the groups).
+const wchar_t* const kSearchDocument = LR"(<MENU ID="0" name="root">
+  <ITEM><MENU ID="1" name="first">
+    <ITEM><MENU ID="2" name="deepTwin"><ITEM><MENU ID="7" name="deepSeven"/></ITEM></MENU></ITEM>
+    <ITEM><MENU ID="x1" name="notANumber"><ITEM><MENU ID="9" name="hidden"/></ITEM></MENU></ITEM>
+    <ITEM><MENU name="noId"><ITEM><MENU ID="10" name="belowNoId"/></ITEM></MENU></ITEM></MENU></ITEM>
+  <ITEM><EDIT_DISPLAY ID="7" name="editSeven"/></ITEM>
+  <ITEM><MENU ID="2" name="shallowTwin"><ITEM><VARIABLE ID="11" name="variable"/></ITEM>
+    <ITEM><GUI_ELEMENT ID="12" guitype="Window" name="window"><ITEM><MENU ID="13" name="inWindow"/></ITEM></GUI_ELEMENT></ITEM>
+    <ITEM><GUI_ELEMENT ID="14" guitype="Group" name="group"><ITEM><MENU ID="2" name="inGroup"/></ITEM></GUI_ELEMENT></ITEM>
+  </MENU></ITEM>
+  <ITEM><MENU ID=" 15 " name="spaced"/></ITEM>
+  <ITEM><EDIT_DISPLAY ID="16" name="edit"><ITEM><MENU ID="17" name="belowEdit"/></ITEM></EDIT_DISPLAY></ITEM>
+</MENU>)";
+
+std::wstring NameOrNothing(IXMLDOMNode* node)
+{
+    CComBSTR name;
+    if (node)
+        GetXMLNodeBSTR(&name, node, CComBSTR(L"@name"));
+    return node ? name.Str() : L"(none)";
+}
+
+TEST_F(NavigationTreeTest, TheNodeSearchOfTheHeldDocumentGivesTheNodeTheWalkGives)
+{
+    struct Case {
+        const wchar_t* start;
+        ULONG id;
+        const wchar_t* found;
+    };
+    const Case cases[] = {
+        {L"/MENU", 0, L"root"},          {L"/MENU", 2, L"deepTwin"},     {L"/MENU", 7, L"deepSeven"},
+        {L"/MENU", 9, L"(none)"},        {L"/MENU", 10, L"(none)"},      {L"/MENU", 11, L"(none)"},
+        {L"/MENU", 13, L"(none)"},       {L"/MENU", 14, L"group"},       {L"/MENU", 15, L"spaced"},
+        {L"/MENU", 17, L"belowEdit"},    {L"/MENU", 99, L"(none)"},      {L"//MENU[@name='shallowTwin']", 2, L"shallowTwin"},
+        {L"//MENU[@name='shallowTwin']", 7, L"(none)"},                  {L"//GUI_ELEMENT[@ID=14]", 2, L"inGroup"},
+    };
+    auto check = [&](const std::wstring& document) {
+        ASSERT_EQ(Hold(document), S_OK);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(WideToUtf8(std::wstring(c.start)) + " " + std::to_string(c.id));
+            CComPtr<IXMLDOMNode> start;
+            ASSERT_EQ(m_control->MenuDocument()->selectSingleNode(CComBSTR(c.start), &start), S_OK);
+            // Twice: the first answer makes the index, the second comes from it.
+            for (int round = 0; round < 2; ++round) {
+                CComPtr<IXMLDOMNode> indexed;
+                CComPtr<IXMLDOMNode> walked;
+                const HRESULT indexedResult = m_control->FindNodeByID(start, c.id, &indexed);
+                const HRESULT walkedResult = m_control->WalkForNodeByID(start, c.id, &walked);
+                EXPECT_EQ(indexedResult, walkedResult);
+                EXPECT_EQ(indexed.p, walked.p);
+                EXPECT_EQ(NameOrNothing(indexed), c.found);
+            }
+        }
+    };
+    check(kSearchDocument);
+    // A document taken later is searched, not the index of the one before: the names move.
+    std::wstring moved = kSearchDocument;
+    for (const auto& [from, to] : {std::pair<std::wstring, std::wstring>{L"deepTwin", L"renamedTwin"}}) {
+        moved.replace(moved.find(from), from.size(), to);
+    }
+    ASSERT_EQ(Hold(moved), S_OK);
+    CComPtr<IXMLDOMNode> root;
+    m_control->MenuDocument()->selectSingleNode(CComBSTR(L"/MENU"), &root);
+    CComPtr<IXMLDOMNode> twin;
+    ASSERT_EQ(m_control->FindNodeByID(root, 2, &twin), S_OK);
+    EXPECT_EQ(NameOrNothing(twin), L"renamedTwin");
+    // A start whose own ID is no number answers as the walk does.
+    CComPtr<IXMLDOMNode> notANumber;
+    m_control->MenuDocument()->selectSingleNode(CComBSTR(L"//MENU[@name='notANumber']"), &notANumber);
+    CComPtr<IXMLDOMNode> none;
+    CComPtr<IXMLDOMNode> walkedNone;
+    EXPECT_EQ(m_control->FindNodeByID(notANumber, 9, &none), m_control->WalkForNodeByID(notANumber, 9, &walkedNone));
+    EXPECT_TRUE(FAILED(m_control->FindNodeByID(notANumber, 9, &none)));
+}
+
+// The first graph or chart of an id in document order, as "//GRAPH[@ID=n]" finds it, however the id is
+// written; an id only the query can read (an exponent) leaves the lookups to the query.
+TEST_F(NavigationTreeTest, TheGraphAndChartLookupsGiveWhatTheQueryGives)
+{
+    const std::wstring graphs[] = {
+        L"<GRAPH ID=\"13.5\" name=\"fraction\"/><GRAPH ID=\" 013 \" name=\"padded\"/><GRAPH ID=\"13\" name=\"plain\"/>"
+        L"<GRAPH ID=\"x13\" name=\"text\"/><GRAPH name=\"noId\"/><GRAPH ID=\"-0\" name=\"minusZero\"/>"
+        L"<GRAPH ID=\"4294967295\" name=\"largest\"/><GRAPH ID=\"7.\" name=\"point\"/><CHART ID=\"13\" name=\"chart\"/>",
+        L"<GRAPH ID=\"1.3e1\" name=\"exponent\"/><GRAPH ID=\"13\" name=\"plain\"/><GRAPH ID=\"+5\" name=\"plus\"/>",
+    };
+    for (const std::wstring& inner : graphs) {
+        SCOPED_TRACE(WideToUtf8(inner));
+        ASSERT_EQ(Hold(L"<MENU ID=\"0\" name=\"root\"><ITEM>" + inner + L"</ITEM></MENU>"), S_OK);
+        IXMLDOMDocument2* document = m_control->MenuDocument();
+        for (ULONG id : {13u, 0u, 7u, 5u, 4294967295u, 1u}) {
+            for (const auto& [byId, all] : {std::pair{L"//GRAPH[@ID=%u]", L"//GRAPH"},
+                                            std::pair{L"//CHART[@ID=%u]", L"//CHART"}}) {
+                SCOPED_TRACE(WideToUtf8(std::wstring(byId)) + " " + std::to_string(id));
+                CComPtr<IXMLDOMNode> indexed;
+                ASSERT_TRUE(SUCCEEDED(
+                    m_control->MenuDocumentIndex().FindFirstElementById(document, byId, all, id, &indexed)));
+                const std::wstring query = L"//" + std::wstring(byId).substr(2, 5) + L"[@ID=" + std::to_wstring(id) + L"]";
+                CComPtr<IXMLDOMNode> queried;
+                document->selectSingleNode(CComBSTR(query.c_str()), &queried);
+                EXPECT_EQ(indexed.p, queried.p) << NameOrNothing(indexed) << " / " << NameOrNothing(queried);
+            }
+        }
+    }
 }
 
 // ---- Selection ----------------------------------------------------------------------------------------------

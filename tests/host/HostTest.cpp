@@ -322,7 +322,9 @@ TEST_F(HostTest, ALanguageGivesTheDialogAndThePagesItsTexts)
                                        Quoted((out / "en").string()));
     ASSERT_EQ(0, english.exitCode) << english.output;
     const std::string englishDialog = ReadAll(out / "en" / "dialog.txt");
-    EXPECT_NE(std::string::npos, englishDialog.find("2     Cancel         \"Cancel\" shown")) << englishDialog;
+    // The flow meter's menu names options: they take the place of OK, Cancel, Apply and Help.
+    EXPECT_NE(std::string::npos, englishDialog.find("2     Cancel         \"Cancel\" hidden")) << englishDialog;
+    EXPECT_NE(std::string::npos, englishDialog.find("4004  Option 4       \"Reset totalizer\" shown")) << englishDialog;
     EXPECT_NE(std::string::npos, englishDialog.find("state 0: \"\" tooltip \"No Method running\"")) << englishDialog;
 
     for (const char* language : {"1031", "0x407"}) {
@@ -333,7 +335,7 @@ TEST_F(HostTest, ALanguageGivesTheDialogAndThePagesItsTexts)
         ASSERT_EQ(0, run.exitCode) << run.output;
         const std::string dialog = ReadAll(german / "dialog.txt");
         EXPECT_NE(std::string::npos,
-                  dialog.find("2     Cancel         \"Abbrechen\" shown tooltip \"Schließen, ohne Änderungen zu übernehmen\""))
+                  dialog.find("2     Cancel         \"Abbrechen\" hidden tooltip \"Schließen, ohne Änderungen zu übernehmen\""))
             << dialog;
         EXPECT_NE(std::string::npos, dialog.find("9     Help           \"Hilfe\"")) << dialog;
         EXPECT_NE(std::string::npos, dialog.find("item 1024: \"\" tooltip \"Keine Methode aktiv\"")) << dialog;

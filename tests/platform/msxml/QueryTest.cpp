@@ -345,6 +345,8 @@ const SystemQuery kXslPatternQueries[] = {
         {kPage, L"//WAVEFORM", L"@INIT_ACTIONS", 0, L""},
         {kPage, L"//WAVEFORM", L"@EXIT_ACTIONS", 0, L""},
         {kPage, L"/MENU", L"@PRE_READ_ACTIONS", 0, L""},
+        {kPage, L"/MENU", L"@PRE_WRITE_ACTIONS", 0, L""},
+        {kPage, L"/MENU", L"@POST_WRITE_ACTIONS", 0, L""},
         {kPage, L"/MENU", L"@POST_READ_ACTIONS", 0, L""},
         // Reading values.
         {kPage, L"/MENU", L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]//VALUE", 9, L"VALUE:7"},
@@ -463,6 +465,8 @@ const SystemQuery kXPathQueries[] = {
         {kHeldMenu, L"/MENU", L"//GRAPH[@ID=13]", 1, L"GRAPH:13"},
         {kHeldMenu, L"//GRAPH[@ID=13]", L"./MEMBER/WAVEFORM", 1, L"WAVEFORM:14"},
         {kHeldMenu, L"/MENU", L"//CHART[@ID=15]", 1, L"CHART:15"},
+        {kHeldMenu, L"", L"//GRAPH", 1, L"GRAPH:13"},
+        {kHeldMenu, L"", L"//CHART", 1, L"CHART:15"},
         {kHeldMenu, L"//CHART[@ID=15]", L"./MEMBER/SOURCE", 1, L"SOURCE:16"},
         {kHeldMenu, L"//CHART[@ID=15]/MEMBER/SOURCE", L"@EXIT_ACTIONS", 1, L"true"},
         // Page preparation asks the held document for the inherited access and qualifiers.
@@ -477,12 +481,17 @@ const SystemQuery kXPathQueries[] = {
         {kHeldMenu, L"//MENU[@ID=10]", L".//VARIABLE", 3, L"VARIABLE:5"},
         // Options, cyclic update, events, DTM messages.
         {kHeldMenu, L"", L"/MENU/@options", 1, L"Start;Stop"},
+        // Apply: the write actions of the shown page's node.
+        {kHeldMenu, L"//MENU[@ID=10]", L"@POST_EDIT_ACTIONS", 0, L""},
+        {kHeldMenu, L"//MENU[@ID=10]", L"@PRE_WRITE_ACTIONS", 0, L""},
+        {kHeldMenu, L"//MENU[@ID=10]", L"@POST_WRITE_ACTIONS", 0, L""},
         {kHeldMenu, L"//MENU[@ID=10]", L".//VARIABLE[contains(@class,'DYNAMIC')]", 2, L"VARIABLE:5"},
         {kHeldMenu, L"/MENU", L"//WAVEFORM[@ID=14]", 1, L"WAVEFORM:14"},
         {kHeldMenu, L"/MENU", L"//SOURCE[@ID=14]", 0, L""},
         {kHeldMenu, L"/MENU", L"//SOURCE[@ID=16]", 1, L"SOURCE:16"},
         {kHeldMenu, L"", L"//VARIABLE[@ID=\"6\"]", 1, L"VARIABLE:6"},
         {kHeldMenu, L"", L"//VARIABLE[@ID=\"8\"]", 0, L""},
+        {kHeldMenu, L"", L"//VARIABLE", 3, L"VARIABLE:5"},
         // Node paths of the HTML view's special menus.
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 200000]", 1, L"MENU:200000"},
         {kHeldMenu, L"", L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", 1, L"MENU:100000"},
