@@ -1,6 +1,7 @@
 # The two commands a fresh machine needs: `make demo` (the main job) and `make test` (every test).
 BUILD ?= build
 BUILD_SANITIZE ?= build-sanitize
+BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
 # Seconds each fuzz target explores: `make fuzz` and CI's brief run.
 FUZZ_SECONDS ?= 60
@@ -9,7 +10,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 DEMO_OUT ?= out/demo
 
-.PHONY: deps deps-fuzz build demo test test-sanitize fuzz-build fuzz fuzz-ci bench clean
+.PHONY: deps deps-fuzz build demo test test-sanitize test-tsan fuzz-build fuzz fuzz-ci bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -34,6 +35,14 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD_SANITIZE) --output-on-failure -j $(JOBS)
 
+# The thread tests (apartment, worker threads) under ThreadSanitizer: any report fails the run.
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_TSAN=ON \
+	  -DLUMIVEX_BENCHMARKS=OFF -DLUMIVEX_WERROR=$(WERROR)
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target lumivex_thread_tests
+	TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(test_apartment|test_control_workers)$$'
+
 deps-fuzz:
 	@LUMIVEX_FUZZ=1 bash tools/install-deps.sh
 
@@ -53,4 +62,6 @@ bench: build
 	bash tools/run-benchmarks.sh $(BUILD)
 
 clean:
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_TSAN) $(BUILD_FUZZ) out
+
 	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ) out

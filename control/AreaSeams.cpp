@@ -5,74 +5,6 @@
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/win/WinUser.h"
 
-namespace {
-
-// The method-state item's text while an up- or download runs.
-constexpr LONG kStatusUpDownload = 20002;
-
-}  // namespace
-
-template <class T>
-HRESULT CAreaSeams<T>::PerformAction(IXMLDOMNode*, ULONG)
-{
-    // The actions area asks the DTM to run the node's action list; a node without one succeeds.
-    return S_OK;
-}
-
-template <class T>
-bool CAreaSeams<T>::NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute)
-{
-    // The actions area decides; an attribute that is present is an action list.
-    return node != nullptr && XMLNodeExists(node, actionAttribute);
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::ExecuteAction(ULONG, ULONG)
-{
-    // The actions area asks the DTM to run the action list.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::PerformAction(ULONG, ULONG, bool)
-{
-    // The actions area runs the item's action list through the DTM's EDD services.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::SetStatusbarFlag(ULONG item, LONG value)
-{
-    // The method-state area also shows the wait cursor and the item's state; what a user needs until
-    // then is a dialog that is disabled while the DTM runs the control's request and usable after it.
-    HWND dialog = Control().m_hWnd;
-    if (value != 0 || Control().IsOperationPending()) {
-        if (dialog)
-            ::EnableWindow(dialog, FALSE);
-        return Control().SetInstanceDataSetOnStatusBar(static_cast<LONG>(item), value != 0 ? value : kStatusUpDownload);
-    }
-    if (dialog)
-        ::EnableWindow(dialog, TRUE);
-    if (Control().SavedFocus())
-        ::SetFocus(Control().SavedFocus());
-    Control().SetShowingPage(false);
-    return Control().SetInstanceDataSetOnStatusBar(static_cast<LONG>(item), 0);
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::PostDelayedDtmNotification()
-{
-    // The cyclic-update area hands the values-shown notification to the worker.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::HandDelayedActionToWorker(ULONG)
-{
-    // The cyclic-update area's worker runs the delayed action once the control is idle.
-    return S_OK;
-}
-
 template <class T>
 HRESULT CAreaSeams<T>::ValidateParameterValue(ULONG id, VARIANT value, ULONG* status)
 {
@@ -97,20 +29,6 @@ HRESULT CAreaSeams<T>::UpdateTreeStatus()
 }
 
 template <class T>
-HRESULT CAreaSeams<T>::SendProgressEvent(BSTR, SHORT, bool)
-{
-    // The methods area sends the DTM the packed progress record.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::StopDynamicUpdate()
-{
-    // The cyclic-update area parks the cycle times and tells the DTM.
-    return S_OK;
-}
-
-template <class T>
 HRESULT CAreaSeams<T>::InitializeStatus()
 {
     // The tree-status area sets the tree pictures from the parameter status.
@@ -121,20 +39,6 @@ template <class T>
 HRESULT CAreaSeams<T>::SetOnlineParameterStatus()
 {
     // The online-state area enables the parameters that the connected device offers.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::RegisterDynamicVariables(IXMLDOMNode*)
-{
-    // The cyclic-update area registers the page's periodic parameters again.
-    return S_OK;
-}
-
-template <class T>
-HRESULT CAreaSeams<T>::EndActXWorkers()
-{
-    // The worker area waits for its live workers to end.
     return S_OK;
 }
 

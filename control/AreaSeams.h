@@ -11,30 +11,8 @@
 template <class T>
 class CAreaSeams {
 public:
-    // Methods: a METHOD or MENU request runs; the progress message to the DTM.
-    bool IsMethodRunning() const { return m_bMethodRunning; }
-    void SetMethodRunning(bool running) { m_bMethodRunning = running; }
-    virtual HRESULT SendProgressEvent(BSTR text, SHORT value, bool flag);
     // The item of the timed method call a display control asked for.
     ULONG MethodItemId() const { return m_nMethodItemId; }
-    // Actions and methods: one action list of the item a node describes or of an item by id, run by the
-    // DTM within the call (no list: nothing to run), and the busy state of the dialog while the DTM runs
-    // what the control asked for (value 0: idle unless an operation is pending).
-    virtual HRESULT PerformAction(IXMLDOMNode* node, ULONG actionCode);
-    virtual bool NodeHasAction(IXMLDOMNode* node, BSTR actionAttribute);
-    virtual HRESULT ExecuteAction(ULONG itemId, ULONG action);
-    virtual HRESULT PerformAction(ULONG itemId, ULONG action, bool postValuesShown);
-    virtual HRESULT SetStatusbarFlag(ULONG item, LONG value);
-    // Cyclic update and delayed actions: the values-shown notification and a delayed action handed to the
-    // worker (1 starts the cyclic update once the control is idle).
-    virtual HRESULT RegisterDynamicVariables(IXMLDOMNode* node);
-    virtual HRESULT StopDynamicUpdate();
-    virtual HRESULT PostDelayedDtmNotification();
-    virtual HRESULT HandDelayedActionToWorker(ULONG action);
-    // Lets every worker end and waits, pumping, until none is left (the release runs it).
-    virtual HRESULT EndActXWorkers();
-    bool CyclicStartDone() const { return m_bCyclicStartDone; }
-    void SetCyclicStartDone(bool done) { m_bCyclicStartDone = done; }
     // Validation: the status word of a value for a parameter, as the DTM judges it.
     virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
     // Tree status, online state.
@@ -60,8 +38,6 @@ protected:
 private:
     T& Control() { return static_cast<T&>(*this); }
 
-    bool m_bCyclicStartDone = false;
-    bool m_bMethodRunning = false;
     bool m_bForceRedisplay = false;
     bool m_bKeepTree = false;
     UINT_PTR m_nMethodTimer = 0;

@@ -36,5 +36,8 @@ constexpr WORD LUMIVEX_RESOURCE_MENU_TO_GROUP = 238;
 // The page grid.
 constexpr int LUMIVEX_LAYOUT_COLUMNS = 5;
 
+// The cycle time of a periodically read (DYNAMIC) variable while the DTM reads it, in milliseconds.
+constexpr ULONG LUMIVEX_DYNAMIC_CYCLE_MS = 5000;
+
 // The control's own status-bar item: whether a method, an action or a device transfer runs.
 constexpr ULONG LUMIVEX_STATUS_ITEM_METHOD = 1024;

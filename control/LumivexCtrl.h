@@ -19,6 +19,8 @@
 //   control/params/PageValues           values shown in and read back from the page
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
+//   control/params/ActionsAndMethods    action lists, methods and menus run by the DTM; the busy state
+//   control/params/CyclicUpdate         the cyclic update, delayed actions and the worker threads
 //   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
@@ -49,8 +51,10 @@
 #include "control/page/HtmlView.h"
 #include "control/page/PageLayout.h"
 #include "control/page/PagePreparation.h"
+#include "control/params/ActionsAndMethods.h"
 #include "control/params/Apply.h"
 #include "control/params/ChangeCache.h"
+#include "control/params/CyclicUpdate.h"
 #include "control/params/DtmMessageHandler.h"
 #include "control/params/PageValues.h"
 #include "control/params/ParameterTable.h"
@@ -88,6 +92,8 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CPageValues<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
+                     public CActionsAndMethods<CLumivexCtrl>,
+                     public CCyclicUpdate<CLumivexCtrl>,
                      public CApply<CLumivexCtrl>,
                      public CButtons<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
@@ -219,6 +225,8 @@ public:
     // DTM messages: the control's rows first, then the toolkit's chain.
     using Tree::ActiveXMessage;
     HRESULT ActiveXMessage(ULONG id, VARIANT data) override { return HandleDtmMessage(id, data); }
+    // The cyclic update starts with the parked cycle times of the shown page.
+    HRESULT StartDynamicUpdate() override { return StartParkedCycles(); }
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
     // ILumivex method 2: the page's events (the page-event area fills it).
@@ -269,6 +277,8 @@ private:
     friend class CPageValues<CLumivexCtrl>;
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
+    friend class CActionsAndMethods<CLumivexCtrl>;
+    friend class CCyclicUpdate<CLumivexCtrl>;
     friend class CApply<CLumivexCtrl>;
     friend class CButtons<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
@@ -294,6 +304,8 @@ extern template class CChangeCache<CLumivexCtrl>;
 extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
+extern template class CActionsAndMethods<CLumivexCtrl>;
+extern template class CCyclicUpdate<CLumivexCtrl>;
 extern template class CApply<CLumivexCtrl>;
 extern template class CButtons<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;

@@ -35,8 +35,9 @@ inline constexpr MenuQuery kDisplayWidth{L"@display_width", XslPatterns};
 inline constexpr MenuQuery kColumn{L"@Column", XslPatterns};
 inline constexpr MenuQuery kRow{L"@Row", XslPatterns};
 inline constexpr MenuQuery kSpan{L"@Span", XslPatterns};
-inline constexpr MenuQuery kPreEditActions{L"@PRE_EDIT_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kPreEditActions{L"@PRE_EDIT_ACTIONS", Both};
 inline constexpr MenuQuery kExitActions{L"@EXIT_ACTIONS", Both};
+inline constexpr MenuQuery kInitActions{L"@INIT_ACTIONS", Both};
 
 // The parameter table of a page document: the page's qualifiers, the variables of the page's own items,
 // of groups on the page, of groups inside those and of edit displays, the attributes of a variable, and
@@ -57,7 +58,7 @@ inline constexpr MenuQuery kDisplayId{L"@displayId", XslPatterns};
 inline constexpr MenuQuery kClass{L"@class", XslPatterns};
 inline constexpr MenuQuery kCycleTime{L"@cycle_time", XslPatterns};
 inline constexpr MenuQuery kPostEditActions{L"@POST_EDIT_ACTIONS", Both};
-inline constexpr MenuQuery kRefreshActions{L"@REFRESH_ACTIONS", XslPatterns};
+inline constexpr MenuQuery kRefreshActions{L"@REFRESH_ACTIONS", Both};
 inline constexpr MenuQuery kPreReadActions{L"@PRE_READ_ACTIONS", XslPatterns};
 inline constexpr MenuQuery kPostReadActions{L"@POST_READ_ACTIONS", XslPatterns};
 inline constexpr MenuQuery kAncestorDisplayElement{L"ancestor(GUI_ELEMENT[@guitype!='Val' and@guitype!='Group'])",
@@ -181,6 +182,12 @@ inline constexpr MenuQuery kOfflineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 2
 inline constexpr MenuQuery kOnlineBranchPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 100000]", Both};
 inline constexpr MenuQuery kBusConfigurationPath{L"/MENU[@ID = 0]/ITEM/MENU[@ID = 10001]", Both};
 
+
+// The cyclic update: the periodically read variables below a node of the held document.
+inline constexpr MenuQuery kDynamicVariables{L".//VARIABLE[contains(@class,'DYNAMIC')]", XPath};
+// Display-control events: the waveform or source that a refresh request names, in the held document.
+inline constexpr MenuQuery kWaveformById{L"//WAVEFORM[@ID=%u]", XPath};
+inline constexpr MenuQuery kSourceById{L"//SOURCE[@ID=%u]", XPath};
 }  // namespace MenuVocabulary
 
 inline constexpr const MenuQuery* kMenuVocabulary[] = {
@@ -202,6 +209,7 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kSpan,
     &MenuVocabulary::kPreEditActions,
     &MenuVocabulary::kExitActions,
+    &MenuVocabulary::kInitActions,
     &MenuVocabulary::kParentQualifier,
     &MenuVocabulary::kPageItemVariables,
     &MenuVocabulary::kGroupItemVariables,
@@ -304,4 +312,7 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kOfflineBranchPath,
     &MenuVocabulary::kOnlineBranchPath,
     &MenuVocabulary::kBusConfigurationPath,
+    &MenuVocabulary::kDynamicVariables,
+    &MenuVocabulary::kWaveformById,
+    &MenuVocabulary::kSourceById,
 };

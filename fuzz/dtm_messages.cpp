@@ -15,7 +15,8 @@ const ULONG kHandledIds[] = {VQFDT_MSG_LANGUAGE,       VQFDT_MSG_DATASET_CHANGED
                              VQFDT_MSG_RESOURCE_PATH,  VQFDT_MSG_STORE_TEXT,        VQFDT_MSG_ONLINE_VALUE_CHANGED,
                              VQFDT_MSG_PANE4_STATE,    VQFDT_MSG_PANE5_STATE,       VQFDT_MSG_USER_PANE_VALUE,
                              LUMIVEX_MSG_NEW_DOCUMENT, LUMIVEX_MSG_REPLACE_DOCUMENT, LUMIVEX_MSG_NEW_DOCUMENT_KEEP_TREE,
-                             LUMIVEX_MSG_OPERATION_STATE};
+                             LUMIVEX_MSG_OPERATION_STATE, LUMIVEX_MSG_METHOD_DONE,     LUMIVEX_MSG_ACTION_DONE,
+                             LUMIVEX_MSG_DEVICE_VALUE};
 constexpr size_t kHandledCount = sizeof(kHandledIds) / sizeof(kHandledIds[0]);
 constexpr int kMessages = 24;
 // Parameters of the sample device, so that addressed messages name real ones too.

@@ -25,6 +25,7 @@
 #include "peers/frame/FunctionCallDocument.h"
 #include "peers/frame/ModuleLoader.h"
 #include "platform/apartment/Apartment.h"
+#include "platform/apartment/ApartmentThread.h"
 #include "platform/atl/AxHostWindow.h"
 #include "platform/atl/AxWindow.h"
 #include "platform/browser/BrowserStandIn.h"
@@ -650,6 +651,11 @@ bool PageRenderer::Run()
     frame.CloseUserInterface(&released);
     frame.PumpMessages();
     ::DestroyWindow(host);
+    // The release ends the control's workers; their threads leave a moment later. One that still runs
+    // after that would outlive the module.
+    frame.PumpUntil([] { return GetLiveThreadCount() == 0; }, m_options.pageTimeoutMs);
+    if (ok && GetLiveThreadCount() != 0)
+        return Fail(std::to_string(GetLiveThreadCount()) + " worker threads still run after the release");
     return ok;
 }
 

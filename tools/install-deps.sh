@@ -3,7 +3,8 @@
 # LUMIVEX_BROWSER_CHECK=1 (set by `make test` and `make test-sanitize`) adds the browser the browser check
 # runs, unless one that the check finds is there already.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libxml2-dev libxslt1-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# libtsan2: the ThreadSanitizer run time of make test-tsan.
+packages=(cmake ninja-build g++ pkg-config libxml2-dev libxslt1-dev libgtest-dev libgmock-dev libbenchmark-dev libtsan2)
 have_browser() {
   local name
   for name in chromium chromium-browser google-chrome; do

@@ -136,6 +136,14 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
     CComVariant id(idText);
     const ULONG itemId = SUCCEEDED(id.ChangeType(VT_UI4)) ? id.ulVal : 0;
 
+    // The control is stopped or released whatever its members' EXIT actions answer: a control left
+    // running would stay bound to a page that is gone. The first failure is the answer.
+    HRESULT firstFailure = S_OK;
+    auto keep = [&firstFailure](HRESULT hr) {
+        if (FAILED(hr) && SUCCEEDED(firstFailure))
+            firstFailure = hr;
+        return SUCCEEDED(hr);
+    };
     VARIANT_BOOL done = VARIANT_FALSE;
     CComQIPtr<IvqFDTDisplayObject> display(element);
     if (display) {
@@ -152,24 +160,25 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
         for (const auto& kind : kinds) {
             CComPtr<IXMLDOMNode> owner;
             if (held) {
-                RETURN_IF_FAILED(Control().MenuDocumentIndex().FindFirstElementById(
-                    Control().MenuDocument(), kind.owner, kind.all, itemId, &owner));
+                if (!keep(Control().MenuDocumentIndex().FindFirstElementById(Control().MenuDocument(), kind.owner,
+                                                                              kind.all, itemId, &owner)))
+                    break;
             } else {
                 // Unsigned, as the page's walk found the object: an id above 2^31 is no negative number.
                 CComBSTR query;
-                RETURN_IF_FAILED(FormatFdtBSTR(&query, kind.owner, itemId));
-                RETURN_IF_FAILED(root->selectSingleNode(query, &owner));
+                if (!keep(FormatFdtBSTR(&query, kind.owner, itemId)) || !keep(root->selectSingleNode(query, &owner)))
+                    break;
             }
             if (!owner)
                 continue;
             CComPtr<IXMLDOMNodeList> members;
-            RETURN_IF_FAILED(owner->selectNodes(CComBSTR(kind.members), &members));
+            keep(owner->selectNodes(CComBSTR(kind.members), &members));
             CComPtr<IXMLDOMNode> member;
             while (members && members->nextNode(&member) == S_OK && member) {
                 ULONG memberId = 0;
-                if (XMLNodeExists(member, CComBSTR(MenuVocabulary::kExitActions)) &&
+                if (Control().NodeHasAction(member, CComBSTR(MenuVocabulary::kExitActions)) &&
                     SUCCEEDED(GetXMLNodeULong(&memberId, member, CComBSTR(MenuVocabulary::kId))))
-                    RETURN_IF_FAILED(Control().ExecuteAction(memberId, LUMIVEX_ACTION_EXIT));
+                    keep(Control().ExecuteAction(memberId, LUMIVEX_ACTION_EXIT));
                 member = nullptr;
             }
             break;
@@ -182,7 +191,7 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
             hosted->ReleaseControl(&released);
         }
     }
-    return S_OK;
+    return firstFailure;
 }
 
 template <class T>

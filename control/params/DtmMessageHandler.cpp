@@ -18,6 +18,7 @@ constexpr ULONG kTransferBits = LUMIVEX_OPERATION_UPLOAD | LUMIVEX_OPERATION_DOW
 constexpr ULONG kDelayedCyclicStart = 1;
 constexpr SHORT kProgressDone = 100;
 constexpr std::wstring_view kMenuDisplayStart = L"<MENU ID=\"0\" name=\"MenuDisplay";
+constexpr ULONG kDelayedValuesShown = 2;
 
 }  // namespace
 
@@ -25,6 +26,10 @@ template <class T>
 HRESULT CDtmMessageHandler<T>::HandleDtmMessage(ULONG id, VARIANT data)
 {
     switch (id) {
+    case VQFDT_MSG_PARAM_EDITED:
+        return OnParamEdited(data);
+    case LUMIVEX_MSG_DELAYED_ACTION:
+        return OnDelayedAction(data);
     case VQFDT_MSG_LANGUAGE: {
         // The chain translates the tree, the dialog and the status bar and keeps the new language; the
         // status item's texts and the page's embedded controls follow in it.
@@ -319,6 +324,44 @@ HRESULT CDtmMessageHandler<T>::OnOperationState(const VARIANT& data)
     }
     m_nOperationState = reported & kKeptOperationBits;
     Control().SetStatusbarFlag(LUMIVEX_STATUS_ITEM_METHOD, 0);
+    return S_OK;
+}
+
+template <class T>
+HRESULT CDtmMessageHandler<T>::OnParamEdited(const VARIANT& data)
+{
+    CComVariant elementId;
+    if (FAILED(ChangeFdtVariantType(&elementId, &data, VT_I4)) || elementId.vt != VT_I4)
+        return S_OK;
+    const ULONG id = static_cast<ULONG>(elementId.lVal) + LUMIVEX_PARAM_ID_OFFSET;
+    const LONG index = Control().FindParamIndex(id);
+    if (index < 0)
+        return S_OK;
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    if (SUCCEEDED(Control().ValidateValueByID(id, &valid)) &&
+        (Control().GetParamMap()[index].ulStatus & (VQFDT_PS_CHANGED | VQFDT_PS_DIFFERS)) != 0)
+        Control().SetDirty(TRUE);
+    return S_OK;
+}
+
+template <class T>
+HRESULT CDtmMessageHandler<T>::OnDelayedAction(const VARIANT& data)
+{
+    // A worker of a control that is being released ends at once instead of asking again.
+    if (Control().IsReleasing() || Control().AreWorkersEnding())
+        return E_ABORT;
+    if (m_nOperationState != 0 || Control().IsMethodRunning())
+        return S_FALSE;
+    CComVariant action;
+    if (FAILED(ChangeFdtVariantType(&action, &data, VT_UI4)) || action.vt != VT_UI4)
+        return S_OK;
+    if (action.ulVal == kDelayedCyclicStart && !Control().CyclicStartDone()) {
+        Control().SetCyclicStartDone(true);
+        Control().StartDynamicUpdate();
+    } else if (action.ulVal == kDelayedValuesShown && !Control().ValuesShownDone()) {
+        Control().SetValuesShownDone(true);
+        Control().SendDtmMessage(LUMIVEX_DTMMSG_VALUES_SHOWN, CComVariant(Control().m_bstrInvokeId));
+    }
     return S_OK;
 }
 

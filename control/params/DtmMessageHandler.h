@@ -21,6 +21,11 @@ public:
     // The DTM's operation state: 8 ends the device write of an apply, the end of an up- or download
     // offline drops the cached changes, 0 ends a transfer and, with no method running, the busy state.
     HRESULT OnOperationState(const VARIANT& data);
+    // A page edit handed back by the worker: the parameter of the element id is validated.
+    HRESULT OnParamEdited(const VARIANT& data);
+    // A delayed action from the worker: S_FALSE while the DTM still runs something (ask again later),
+    // E_ABORT while the control is being released (the worker ends), else carried out once per guard.
+    HRESULT OnDelayedAction(const VARIANT& data);
     // A menu document (0x4E20, 0x1001F keeping the tree, 0x1001B replacing it).
     HRESULT OnNewDocument(ULONG id, const VARIANT& data);
     HRESULT OnReplaceDocument(const VARIANT& data);

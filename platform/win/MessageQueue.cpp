@@ -1,5 +1,6 @@
 // Sent and posted messages, the thread's queue, timers. The queue is the apartment's: a posted window
 // message is an apartment message whose target is the window handle.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -226,6 +227,7 @@ BOOL TranslateMessage(const MSG* msg)
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC procedure)
 {
+    elapseMs = std::max(elapseMs, USER_TIMER_MINIMUM);
     auto apartment = Apartment::Current();
     if (hwnd != nullptr) {
         if (!OwnedWindowObject(hwnd))

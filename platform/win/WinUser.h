@@ -117,7 +117,9 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 LRESULT DispatchMessage(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 DWORD GetCurrentThreadId();
-// Timers tick on the apartment clock through the queue.
+// Timers tick on the apartment clock through the queue. An interval below the platform's floor is
+// raised to it, as the platform does.
+constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC procedure);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

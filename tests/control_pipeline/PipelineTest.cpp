@@ -40,7 +40,8 @@ public:
     }
     HRESULT ExecuteAction(ULONG id, ULONG action) override
     {
-        return Record(L"ExecuteAction " + std::to_wstring(id) + L" " + std::to_wstring(action));
+        Record(L"ExecuteAction " + std::to_wstring(id) + L" " + std::to_wstring(action));
+        return actionAnswer;
     }
     HRESULT UpdateDisplayParameter(IXMLDOMNode*, bool start) override
     {
@@ -66,6 +67,7 @@ public:
 
     std::vector<std::wstring> calls;
     HRESULT updateAnswer = S_OK;
+    HRESULT actionAnswer = S_OK;
     // The page's embedded controls are tied to the DTM as in the running control.
     bool tieDisplayControls = false;
 
@@ -268,6 +270,47 @@ TEST_F(PipelineTest, LeavingAPageRunsItsChartMembersExitActionsAndStopsTheContro
                                                 L"StopDynamicUpdate"};
     EXPECT_EQ(expected, control->calls);
     EXPECT_TRUE(peer->Stopped());
+    RevokePeerControlClasses();
+}
+
+TEST_F(PipelineTest, LeavingAPageStopsItsControlsWhateverTheExitActionsAnswer)
+{
+    RegisterPeerControlClasses();
+    const struct {
+        const wchar_t* exitActions;
+        HRESULT answer;
+        HRESULT result;
+        size_t exitCalls;
+    } cases[] = {
+        {L"true", E_ACCESSDENIED, E_ACCESSDENIED, 1},
+        // Only the value true names an action list.
+        {L"false", S_OK, S_OK, 0},
+        {L"", S_OK, S_OK, 0},
+    };
+    for (const auto& c : cases) {
+        NewControl(13, "examples/flow-meter/device.xml");
+        CComPtr<IXMLDOMNode> member;
+        control->MenuDocument()->selectSingleNode(CComBSTR(L"//CHART[@ID=400]/MEMBER/SOURCE[@ID=410]"), &member);
+        ASSERT_TRUE(member);
+        CComQIPtr<IXMLDOMElement>(member)->setAttribute(CComBSTR(L"EXIT_ACTIONS"), CComVariant(c.exitActions));
+        ASSERT_EQ(S_OK, control->DisplayNewGroup(21));
+        CComPtr<IDispatch> dispatch;
+        browser->get_Document(&dispatch);
+        CComQIPtr<IHTMLDocument3> document(dispatch);
+        CComPtr<IHTMLElement> chart;
+        document->getElementById(CComBSTR(L"400"), &chart);
+        ASSERT_TRUE(chart);
+        CComPtr<DisplayObjectControl> peer = DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(chart));
+        ASSERT_TRUE(peer);
+
+        control->calls.clear();
+        control->actionAnswer = c.answer;
+        CComPtr<IXMLDOMNode> group;
+        control->FindNodeByID(control->TreeRootNode(), 21, &group);
+        EXPECT_EQ(c.result, control->StopDisplayGroupObject(chart, group));
+        EXPECT_EQ(c.exitCalls, control->calls.size());
+        EXPECT_TRUE(peer->Stopped());
+    }
     RevokePeerControlClasses();
 }
 

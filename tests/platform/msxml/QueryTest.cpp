@@ -469,6 +469,10 @@ const SystemQuery kXPathQueries[] = {
         {kHeldMenu, L"", L"//CHART", 1, L"CHART:15"},
         {kHeldMenu, L"//CHART[@ID=15]", L"./MEMBER/SOURCE", 1, L"SOURCE:16"},
         {kHeldMenu, L"//CHART[@ID=15]/MEMBER/SOURCE", L"@EXIT_ACTIONS", 1, L"true"},
+        // Actions read from nodes of the held document: a refresh request's waveform, a page's menu.
+        {kHeldMenu, L"//WAVEFORM[@ID=14]", L"@REFRESH_ACTIONS", 0, L""},
+        {kHeldMenu, L"//WAVEFORM[@ID=14]", L"@INIT_ACTIONS", 0, L""},
+        {kHeldMenu, L"//MENU[@ID=10]", L"@PRE_EDIT_ACTIONS", 0, L""},
         // Page preparation asks the held document for the inherited access and qualifiers.
         {kHeldMenu, L"//MENU[@ID=17]", L"@access", 0, L""},
         {kHeldMenu, L"//MENU[@ID=17]", L"ancestor::MENU[@access]", 2, L"MENU:100000"},

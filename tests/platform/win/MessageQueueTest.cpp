@@ -122,6 +122,21 @@ TEST_F(MessageQueueTest, TimerTicksThroughTheQueueOnTheVirtualClock)
     EXPECT_FALSE(KillTimer(m_window, 7));
 }
 
+TEST_F(MessageQueueTest, AnIntervalBelowThePlatformFloorTicksEveryTenMilliseconds)
+{
+    for (UINT asked : {0u, 1u, 9u}) {
+        recorder.Clear();
+        SetTimer(m_window, 3, asked, nullptr);
+        Apartment::Current()->AdvanceAndPump(9);
+        EXPECT_TRUE(recorder.Messages(WM_TIMER).empty()) << asked;
+        Apartment::Current()->AdvanceAndPump(1);
+        EXPECT_EQ(recorder.Messages(WM_TIMER).size(), 1u) << asked;
+        Apartment::Current()->AdvanceAndPump(20);
+        EXPECT_EQ(recorder.Messages(WM_TIMER).size(), 3u) << asked;
+        KillTimer(m_window, 3);
+    }
+}
+
 TEST_F(MessageQueueTest, TicksThatFellDueWhileNobodyPumpedMergeIntoOne)
 {
     SetTimer(m_window, 1, 100, nullptr);
