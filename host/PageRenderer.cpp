@@ -1,5 +1,6 @@
 #include "PageRenderer.h"
 #include "DialogDump.h"
+#include "DisplayPlots.h"
 
 #include <charconv>
 #include <chrono>
@@ -704,6 +705,7 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     PictureWriter pictures(
         out, fs::path(m_options.deviceFolder), modulePath, [this](const std::string& relative) { Written(relative); },
         [this](const std::string& text) { m_progress << "lumivex: warning: " << text << "\n"; });
+    DisplayPlots plots(dtm, dtm.Device().menuDocument);
     std::string index = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>Lumivex pages</title></head>\n<body>\n";
     int openLists = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -724,9 +726,6 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
             return Fail("the browser holds no page for '" + Narrow(entry.text) + "'");
         char name[32];
         std::snprintf(name, sizeof(name), "page-%03zu.html", i + 1);
-        if (!WriteFile(out / name, "<!DOCTYPE html>\n" + pictures.Rewrite(WideToUtf8(html.View())) + "\n"))
-            return Fail("'" + (out / name).string() + "' cannot be written");
-        Written(name);
         // What the page's graphs, charts and grids were bound to: the lists it registered.
         std::vector<std::wstring> registered;
         for (size_t call = callsBefore; call < dtm.Calls().size(); ++call) {
@@ -737,6 +736,11 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
             if (std::find(registered.begin(), registered.end(), listName) == registered.end())
                 registered.push_back(listName);
         }
+        // The display controls are empty boxes in a browser: the page shows them drawn.
+        const std::string page = plots.Draw(WideToUtf8(html.View()), registered);
+        if (!WriteFile(out / name, "<!DOCTYPE html>\n" + pictures.Rewrite(page) + "\n"))
+            return Fail("'" + (out / name).string() + "' cannot be written");
+        Written(name);
         if (!registered.empty()) {
             const std::string listsName = std::string(name, std::strlen(name) - 5) + ".lists.json";
             if (!WriteFile(out / listsName, DisplayListsJson(dtm, registered)))

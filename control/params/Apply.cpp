@@ -16,7 +16,6 @@
 namespace {
 
 constexpr ULONG kLocalVariableStart = 400000;
-constexpr ULONG kHandlingKind = 1;
 constexpr LONG kDialogStateEdited = 1;
 // A device write keeps the DTM busy like a transfer the control asked for.
 constexpr ULONG kOperationWrite = 4;

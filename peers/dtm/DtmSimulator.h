@@ -71,6 +71,7 @@ public:
     HRESULT LoadDevice(DeviceModel model);
     const std::string& LoadError() const { return m_loadError; }
     DeviceModel& Device() { return m_device; }
+    const DeviceModel& Device() const { return m_device; }
     // Keeps the data-set and device values in a file (KeptValuesFile) from now on: what the file holds
     // replaces the loaded values and, with writeChanges, every change writes it again. S_FALSE when there
     // is no file yet. Without this call nothing is read or written, so tests of the sample devices see

@@ -3,7 +3,10 @@
 // drives the browser through its debugging pipe (real mouse and key input, so clicks, focus and
 // Enter behave as for a user), collects script exceptions and writes screenshots.
 //
-// usage: browser_check --chromium PATH --source DIR --out DIR
+// With --host it also renders sample devices through the lumivex program and looks at the displays the
+// host drew into their pages (a graph, a chart, a bar), with a screenshot of each page.
+//
+// usage: browser_check --chromium PATH --source DIR --out DIR [--host LUMIVEX]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -420,6 +423,117 @@ bool WriteHarness(const fs::path& source, const fs::path& out)
     return WriteFile(out / "harness.html", base);
 }
 
+std::string ShellWord(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A display the host drew into a sample page, looked at in the browser and photographed.
+struct DrawnDisplay {
+    const char* device;  // below examples/
+    const char* kind;    // "graph", "chart", "bar"
+    const char* object;  // the OBJECT's id
+    const char* shot;    // the screenshot's name
+};
+
+constexpr DrawnDisplay kDrawnDisplays[] = {
+    {"flow-meter", "graph", "500", "host-flow-meter-graph"},
+    {"flow-meter", "chart", "400", "host-flow-meter-chart"},
+    {"valve-positioner", "bar", "56", "host-valve-positioner-bar"},
+};
+
+// Run in the loaded page: the display is laid out at a readable size, a plot has its axes with titles and
+// lines inside its drawing area, a bar its level inside its track. Answers the failures, one a line.
+const char* const kDisplayCheck = R"JS(
+(function (kind, object) {
+  var fails = [];
+  var display = document.querySelector('.lumivex-display.lumivex-' + kind + '[data-object="' + object + '"]');
+  if (!display) return 'no drawn ' + kind + ' ' + object;
+  var box = display.getBoundingClientRect();
+  if (box.width < 300 || box.height < 60) fails.push(kind + ' laid out at ' + box.width + 'x' + box.height);
+  if (kind === 'bar') {
+    var track = display.querySelector('rect.track'), level = display.querySelector('rect.level');
+    if (!track || !level) return 'bar without track or level';
+    var t = track.getBoundingClientRect(), l = level.getBoundingClientRect();
+    if (l.width <= 0 || l.height <= 0 || l.left < t.left - 1 || l.right > t.right + 1) fails.push('level outside its track');
+  } else {
+    var svg = display.querySelector('svg.plot');
+    if (!svg) return kind + ' without a plot';
+    var s = svg.getBoundingClientRect();
+    if (s.width < 400) fails.push('plot only ' + s.width + ' px wide');
+    var titles = svg.querySelectorAll('.axis-title');
+    if (titles.length < 2) fails.push('plot with ' + titles.length + ' axis titles');
+    for (var i = 0; i < titles.length; i++) {
+      if (!titles[i].textContent.trim()) fails.push('an axis without a title');
+      var r = titles[i].getBoundingClientRect();
+      if (r.height < 8) fails.push('axis title too small to read: ' + titles[i].textContent);
+    }
+    var series = svg.querySelectorAll('.series');
+    if (!series.length) fails.push('plot without a line');
+    for (var j = 0; j < series.length; j++) {
+      var b = series[j].getBoundingClientRect();
+      if (b.left < s.left - 1 || b.right > s.right + 1 || b.top < s.top - 1 || b.bottom > s.bottom + 1)
+        fails.push('a line outside its plot');
+    }
+    if (!display.querySelector('.legend li')) fails.push('plot without a legend');
+  }
+  return fails.join('\n');
+})
+)JS";
+
+// Renders sample devices through the host and checks the displays it drew in their pages; answers the
+// failures found.
+std::vector<std::string> CheckDrawnDisplays(Browser& browser, const std::string& host, const fs::path& source,
+                                            const fs::path& out)
+{
+    std::vector<std::string> failures;
+    std::map<std::string, fs::path> rendered;
+    for (const DrawnDisplay& drawn : kDrawnDisplays) {
+        const std::string label = std::string(drawn.device) + " " + drawn.kind + " " + drawn.object;
+        if (!rendered.count(drawn.device)) {
+            const fs::path pages = out / (std::string("host-") + drawn.device);
+            const fs::path log = out / (std::string("host-") + drawn.device + ".log");
+            const std::string command = ShellWord(host) + " render " + ShellWord((source / "examples" / drawn.device).string()) +
+                                        " --out " + ShellWord(pages.string()) + " > " + ShellWord(log.string()) + " 2>&1";
+            if (std::system(command.c_str()) != 0) {
+                failures.push_back("the host did not render " + std::string(drawn.device) + " (see " + log.string() + ")");
+                continue;
+            }
+            rendered[drawn.device] = pages;
+        }
+        const std::string marker = std::string("lumivex-") + drawn.kind + "\" data-object=\"" + drawn.object + "\"";
+        fs::path page;
+        for (const fs::directory_entry& entry : fs::directory_iterator(rendered[drawn.device])) {
+            std::string text;
+            if (entry.path().extension() == ".html" && ReadFile(entry.path(), text) && text.find(marker) != std::string::npos)
+                page = entry.path();
+        }
+        if (page.empty()) {
+            failures.push_back(label + ": no page shows it");
+            continue;
+        }
+        browser.Call("Page.navigate", "{\"url\":" + JsonValue::Quote(FileUrl(page)) + "}");
+        if (!browser.WaitForEvent("Page.loadEventFired")) {
+            failures.push_back(label + ": " + page.filename().string() + " did not load");
+            continue;
+        }
+        const std::string found = Evaluate(browser, std::string(kDisplayCheck) + "(" + JsonValue::Quote(drawn.kind) + ", " +
+                                                        JsonValue::Quote(drawn.object) + ")");
+        std::istringstream lines(found);
+        for (std::string line; std::getline(lines, line);)
+            failures.push_back(label + ": " + line);
+        const fs::path shot = out / (std::string(drawn.shot) + ".png");
+        if (Screenshot(browser, shot))
+            std::cout << "screenshot: " << shot.string() << "\n";
+        else
+            failures.push_back(label + ": no screenshot");
+    }
+    return failures;
+}
+
 std::vector<std::string> Words(const std::string& line)
 {
     std::istringstream in(line);
@@ -429,7 +543,7 @@ std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
-int Run(const std::string& chromium, const fs::path& source, const fs::path& out)
+int Run(const std::string& chromium, const fs::path& source, const fs::path& out, const std::string& host)
 {
     fs::create_directories(out);
     if (!WriteHarness(source, out))
@@ -508,6 +622,13 @@ int Run(const std::string& chromium, const fs::path& source, const fs::path& out
     std::cout << report;
     for (const std::string& exception : browser.Exceptions())
         driverFailures.push_back("script exception: " + exception);
+    if (!host.empty()) {
+        const size_t exceptionsBefore = browser.Exceptions().size();
+        for (const std::string& failure : CheckDrawnDisplays(browser, host, source, out))
+            driverFailures.push_back("drawn displays: " + failure);
+        for (size_t i = exceptionsBefore; i < browser.Exceptions().size(); ++i)
+            driverFailures.push_back("drawn displays: script exception: " + browser.Exceptions()[i]);
+    }
     for (const std::string& failure : driverFailures)
         std::cout << "FAIL driver: " << failure << "\n";
     browser.Call("Browser.close");
@@ -526,9 +647,9 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i += 2)
         options[argv[i]] = argv[i + 1];
     if (!options.count("--chromium") || !options.count("--source") || !options.count("--out")) {
-        std::cerr << "usage: browser_check --chromium PATH --source DIR --out DIR\n";
+        std::cerr << "usage: browser_check --chromium PATH --source DIR --out DIR [--host LUMIVEX]\n";
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);  // a browser that dies must not take the check with it
-    return Run(options["--chromium"], options["--source"], options["--out"]);
+    return Run(options["--chromium"], options["--source"], options["--out"], options["--host"]);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -429,6 +430,159 @@ TEST_F(HostTest, RenderedPagesShowTheDataSetOfflineAndTheDeviceOnline)
             EXPECT_NE(std::string::npos, tag.find(" checked")) << tag;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The written pages of a render, by file name.
+std::map<std::string, std::string> WrittenPages(const fs::path& folder)
+{
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("page-", 0) == 0 && entry.path().extension() == ".html")
+            pages[name] = ReadAll(entry.path());
+    }
+    return pages;
+}
+
+// The element that starts at a "<div" of the page, to its matching end.
+std::string DivAt(const std::string& page, size_t at)
+{
+    int depth = 0;
+    for (size_t i = at; i < page.size(); ++i) {
+        if (page.compare(i, 4, "<div") == 0)
+            ++depth;
+        else if (page.compare(i, 6, "</div>") == 0 && --depth == 0)
+            return page.substr(at, i + 6 - at);
+    }
+    return page.substr(at);
+}
+
+// The drawn display of one kind on a page ("graph", "chart", "grid", "bar", "bits") whose markup holds the
+// fragment, or empty when there is none.
+std::string Display(const std::map<std::string, std::string>& pages, const std::string& kind, const std::string& fragment)
+{
+    const std::string start = "<div class=\"lumivex-display lumivex-" + kind + "\"";
+    for (const auto& [name, page] : pages) {
+        for (size_t at = page.find(start); at != std::string::npos; at = page.find(start, at + 1)) {
+            const std::string display = DivAt(page, at);
+            if (display.find(fragment) != std::string::npos)
+                return display;
+        }
+    }
+    return "";
+}
+
+// The maker's display controls are empty boxes in a browser: the saved pages show them drawn from the
+// lists the control registered and the DTM's values.
+TEST_F(HostTest, DisplayControlsAreDrawnIntoTheSavedPages)
+{
+    const ProgramRun flow = Lumivex("render " + Quoted(Source("examples/flow-meter")) + " --out " + Quoted((out / "fm").string()));
+    ASSERT_EQ(0, flow.exitCode) << flow.output;
+    const ProgramRun valve =
+        Lumivex("render " + Quoted(Source("examples/valve-positioner")) + " --out " + Quoted((out / "vp").string()));
+    ASSERT_EQ(0, valve.exitCode) << valve.output;
+    const auto flowPages = WrittenPages(out / "fm");
+    const auto valvePages = WrittenPages(out / "vp");
+
+    struct Case {
+        const char* what;
+        const std::map<std::string, std::string>* pages;
+        const char* kind;
+        const char* display;  // a fragment that picks the display
+        std::vector<std::string> shows;
+    };
+    const Case cases[] = {
+        // The graph: x axis from the graph, y axis from its first waveform, the YT waveform as a line over
+        // X_INITIAL + i * X_INCREMENT with the device's values (read online), the limit as a level, and the
+        // points without a parameter named only.
+        {"graph", &flowPages, "graph", "data-object=\"500\"",
+         {"<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plot\"", "class=\"axis x-axis\"", "class=\"axis y-axis\"",
+          ">Position [mm]</text>", ">Velocity [m/s]</text>", ">-40</text>", "<polyline class=\"series\" points=\"70,",
+          "stroke=\"#008000\"", "<b>Measured profile</b>: 1.2, 2.5, 1 m/s", "<b>Alarm limit</b>: 4 m/s",
+          "stroke-dasharray", "reference_xy\\valuesXY\\0, reference_xy\\valuesXY\\1, reference_xy\\valuesXY\\2)",
+          "pipe_center\\valuesVER\\0", "Key points: profile_yt\\keypoints\\0"}},
+        // The strip chart: one level per source, each against its own axis (the second source has none: its
+        // parameter's range on the right).
+        {"chart", &flowPages, "chart", "data-object=\"400\"",
+         {"class=\"plot\"", ">Time [s]</text>", ">Flow [m3/h]</text>", ">Mass flow [kg/h]</text>",
+          "class=\"axis right-axis\"", "<line class=\"series\"", "stroke=\"#ff0000\"", "<b>Volume flow</b>: 12.75 m3/h",
+          "<b>Mass</b>: 3460 kg/h"}},
+        // A gauge and a bar chart: bars against the source's axis, else the parameter's limits.
+        {"gauge", &flowPages, "gauge", "data-object=\"401\"", {"class=\"level\"", "12.75 m3/h (range 0 to 50 m3/h)"}},
+        {"bar chart", &flowPages, "bar", "data-object=\"402\"", {"21.9 °C (range -40 to 150 °C)"}},
+        // The grid: its vectors as columns, values by parameter, DATA elements by their names.
+        {"grid", &flowPages, "grid", "data-object=\"600\"",
+         {"<table class=\"grid\"", ">Flow</th>", ">Correction</th>", "calibration_grid\\0\\2", ">0.99</td>"}},
+        // The bit enumeration: the DTM's bit names of the value object the variable views.
+        {"bits", &flowPages, "bits", "data-object=\"500000\"",
+         {"Empty pipe", "Coil error", "Simulation active", "class=\"bit clear\""}},
+        // The valve positioner's bars: against the range parameters, and against the parameter's limits.
+        {"bar", &valvePages, "bar", "data-object=\"56\"",
+         {"<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"bar horizontal\"", "class=\"track\"",
+          "class=\"level\" x=\"10\" y=\"6\" width=\"186.3\"", "<b>Position</b>: 54.8 % (range 0 to 100 %)"}},
+        {"vertical bar", &valvePages, "bar", "data-object=\"57\"", {"class=\"bar vertical\"", "(range 1.4 to 7 bar)"}},
+        {"y(t) diagram", &valvePages, "chart", "data-object=\"58\"", {"class=\"plot\"", "<b>Position</b>: 54.8 %"}},
+    };
+    for (const Case& c : cases) {
+        const std::string display = Display(*c.pages, c.kind, c.display);
+        ASSERT_FALSE(display.empty()) << c.what;
+        for (const std::string& fragment : c.shows)
+            EXPECT_NE(std::string::npos, display.find(fragment)) << c.what << ": " << fragment << "\n" << display;
+    }
+    // No display control is left as an empty box; a chart without any source says so.
+    for (const auto* pages : {&flowPages, &valvePages}) {
+        for (const auto& [name, page] : *pages)
+            EXPECT_EQ(std::string::npos, page.find("<object")) << name;
+    }
+    EXPECT_NE(std::string::npos, Display(flowPages, "bar", "data-object=\"405\"").find("No data for this display"));
+}
+
+// Names, labels, units and bit names come from the device and may be markup: the drawn displays carry them
+// as text only.
+TEST_F(HostTest, DrawnDisplaysEscapeTheDevicesTexts)
+{
+    const std::string payload = "&lt;script&gt;x()&lt;/script&gt;&quot;&gt;&lt;img src=x onerror=y()&gt;'";
+    const fs::path device = out / "device";
+    fs::create_directories(device);
+    std::ofstream(device / "device.xml")
+        << "<Device name=\"Hostile\" displayFlag=\"true\">"
+           "<Parameter id=\"1010\" name=\"" << payload << "\" type=\"VT_R4\" handling=\"0x100\" dataSet=\"2\" min=\"0\" max=\"4\" unit=\""
+        << payload << "\"/>"
+           "<Parameter id=\"1011\" name=\"Bits\" type=\"VT_UI1\" handling=\"0x100\" dataSet=\"1\"><Enum kind=\"2\"><Entry>0x1;"
+        << payload << "</Entry></Enum></Parameter>"
+           "<MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+    std::ofstream(device / "menu.xml")
+        << "<MENU ID=\"0\" name=\"MenuDisplay\" label=\"Root\" validity=\"true\"><ITEM><MENU ID=\"100000\" name=\"Online\" "
+           "label=\"Online\" validity=\"true\"><ITEM><MENU ID=\"20\" name=\"page\" label=\"Page\" guitype=\"Window\" validity=\"true\">"
+           "<ITEM><GRAPH ID=\"50\" name=\"graph\" label=\"" << payload << "\" validity=\"true\"><AXIS ID=\"51\" name=\"x\" label=\""
+        << payload << "\" unit=\"" << payload << "\"/><MEMBER description=\"" << payload << "\"><WAVEFORM ID=\"52\" name=\"w\" "
+           "type=\"YT\" line_color=\"red;x:url(javascript:z())\"><AXIS ID=\"53\" name=\"y\" label=\"" << payload << "\"/><YT><X_INITIAL value=\"0\"/>"
+           "<X_INCREMENT value=\"1\"/><Y_VALUES><VALUE value=\"2\" value_object=\"10\" validity=\"true\"><VARIABLE ID=\"10\" "
+           "name=\"v\" label=\"v\" type=\"FLOAT\"/></VALUE><DATA value=\"1\"/></Y_VALUES></YT></WAVEFORM></MEMBER></GRAPH></ITEM>"
+           "<ITEM><GRID ID=\"60\" name=\"grid\" label=\"" << payload << "\" validity=\"true\"><VECTOR label=\"" << payload
+        << "\"><VALUE value=\"2\" value_object=\"10\" validity=\"true\"><VARIABLE ID=\"10\" name=\"v\" label=\"v\" type=\"FLOAT\"/>"
+           "</VALUE></VECTOR></GRID></ITEM>"
+           "<ITEM><VALUE value=\"1\" value_object=\"11\" validity=\"true\"><VARIABLE ID=\"11\" name=\"bits\" label=\""
+        << payload << "\" type=\"BITENUMERATED\" handling=\"Read\"><BITENUMERATOR value=\"1\" description=\"b\"/></VARIABLE></VALUE></ITEM>"
+           "</MENU></ITEM></MENU></ITEM></MENU>";
+    const ProgramRun run = Lumivex("render " + Quoted(device.string()) + " --out " + Quoted((out / "pages").string()));
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    std::string displays;
+    for (const auto& [name, page] : WrittenPages(out / "pages")) {
+        for (size_t at = page.find("<div class=\"lumivex-display"); at != std::string::npos;
+             at = page.find("<div class=\"lumivex-display", at + 1))
+            displays += DivAt(page, at) + "\n";
+    }
+    for (const char* kind : {"lumivex-graph", "lumivex-grid", "lumivex-bits"})
+        EXPECT_NE(std::string::npos, displays.find(kind)) << kind << "\n" << displays;
+    EXPECT_NE(std::string::npos, displays.find("&lt;script&gt;x()&lt;/script&gt;&quot;&gt;&lt;img src=x onerror=y()&gt;&#39;"))
+        << displays;
+    for (const char* raw : {"<script", "<img", "onerror=y()\"", "javascript:", "'"})
+        EXPECT_EQ(std::string::npos, displays.find(raw)) << raw << "\n" << displays;
 }
 
 }  // namespace
