@@ -35,25 +35,4 @@ HRESULT CAreaSeams<T>::InitializeStatus()
     return S_OK;
 }
 
-template <class T>
-HRESULT CAreaSeams<T>::SetOnlineParameterStatus()
-{
-    // The online-state area enables the parameters that the connected device offers.
-    return S_OK;
-}
-
-template <class T>
-void CAreaSeams<T>::EndTimedMethodCall(HWND dialog)
-{
-    if (m_nMethodTimer == 0)
-        return;
-    if (dialog)
-        ::KillTimer(dialog, m_nMethodTimer);
-    m_nMethodTimer = 0;
-    m_nMethodRepeats = 0;
-    m_nMethodItemId = 0;
-    m_nMethodRequester = 0;
-    m_varMethodData.Clear();
-}
-
 template class CAreaSeams<CLumivexCtrl>;

@@ -84,12 +84,6 @@ const CLSID& CLumivexCtrl::GetObjectCLSID()
     return CLSID_LumivexCtrl;
 }
 
-HRESULT CLumivexCtrl::CallEventHandler(LONG, BSTR)
-{
-    // The page-event area handles the page's calls.
-    return S_OK;
-}
-
 // ---- Shared helpers ---------------------------------------------------------------------------------------
 
 HRESULT CLumivexCtrl::GetEddServices(IvqFdtEddServices** services) const

@@ -21,6 +21,8 @@
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
 //   control/params/ActionsAndMethods    action lists, methods and menus run by the DTM; the busy state
 //   control/params/CyclicUpdate         the cyclic update, delayed actions and the worker threads
+//   control/params/PageEvents           the page's and the display controls' events, the timed method
+//   control/params/OnlineState          the enabled state in the page, the DTM state, Reconnect
 //   control/params/Apply                the cached edits written to the data set or the device
 //   control/display/GroupControls       the page's embedded display controls initialised and bound
 //   control/display/BrowserControlCommands  device texts, a method's result and the language to every control
@@ -56,6 +58,8 @@
 #include "control/params/ChangeCache.h"
 #include "control/params/CyclicUpdate.h"
 #include "control/params/DtmMessageHandler.h"
+#include "control/params/OnlineState.h"
+#include "control/params/PageEvents.h"
 #include "control/params/PageValues.h"
 #include "control/params/ParameterTable.h"
 #include "control/params/ValueReading.h"
@@ -94,6 +98,8 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
                      public CActionsAndMethods<CLumivexCtrl>,
                      public CCyclicUpdate<CLumivexCtrl>,
+                     public CPageEvents<CLumivexCtrl>,
+                     public COnlineState<CLumivexCtrl>,
                      public CApply<CLumivexCtrl>,
                      public CButtons<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
@@ -154,6 +160,8 @@ public:
         COMMAND_ID_HANDLER(IDC_BTN_PRINT, OnBnClickedBtnPrint)
         COMMAND_RANGE_HANDLER(IDC_BTN_OPTION1, IDC_BTN_OPTION1 + LUMIVEX_OPTION_BUTTONS - 1, OnBnClickedBtnOption)
         NOTIFY_HANDLER(IDC_TREE, TVN_SELCHANGEDW, OnTreeTab)
+        // The timed method's ticks, before the toolkit's levels see the message.
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
         CHAIN_MSG_MAP(Tree)
         CHAIN_MSG_MAP(CDialogResize<CLumivexCtrl>)
     END_MSG_MAP()
@@ -225,12 +233,20 @@ public:
     // DTM messages: the control's rows first, then the toolkit's chain.
     using Tree::ActiveXMessage;
     HRESULT ActiveXMessage(ULONG id, VARIANT data) override { return HandleDtmMessage(id, data); }
+    // The enabled state reaches the page; the DTM state also decides the Reconnect button.
+    HRESULT EnableParamDisplays(BOOL enable) override { return EnablePageDisplays(enable); }
+    HRESULT SetDTMState(LONG state) override { return ChangeDtmState(state); }
     // The cyclic update starts with the parked cycle times of the shown page.
     HRESULT StartDynamicUpdate() override { return StartParkedCycles(); }
     // ILumivex method 1: holds the text as the new menu document; builds no tree.
     HRESULT SetDisplay(BSTR text) override { return HoldDisplayDocument(text); }
-    // ILumivex method 2: the page's events (the page-event area fills it).
-    HRESULT CallEventHandler(LONG id, BSTR eventName) override;
+    // ILumivex method 2: the page's events.
+    HRESULT CallEventHandler(LONG id, BSTR eventName) override { return HandlePageEvent(id, eventName); }
+    // The embedded display controls' reports: the control's kinds first, the toolkit's after.
+    HRESULT OnDisplayEvent(LONG controlId, LONG kind, VARIANT data) override
+    {
+        return HandleDisplayEvent(controlId, kind, data);
+    }
     // OK, Apply and Cancel (busy while a device write of an apply is pending).
     LRESULT OnOk(WORD code, WORD id, HWND control, BOOL& handled) { return OkClicked(code, id, control, handled); }
     LRESULT OnApply(WORD code, WORD id, HWND control, BOOL& handled)
@@ -279,6 +295,8 @@ private:
     friend class CDtmMessageHandler<CLumivexCtrl>;
     friend class CActionsAndMethods<CLumivexCtrl>;
     friend class CCyclicUpdate<CLumivexCtrl>;
+    friend class CPageEvents<CLumivexCtrl>;
+    friend class COnlineState<CLumivexCtrl>;
     friend class CApply<CLumivexCtrl>;
     friend class CButtons<CLumivexCtrl>;
     friend class CGroupControls<CLumivexCtrl>;
@@ -306,6 +324,8 @@ extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
 extern template class CActionsAndMethods<CLumivexCtrl>;
 extern template class CCyclicUpdate<CLumivexCtrl>;
+extern template class CPageEvents<CLumivexCtrl>;
+extern template class COnlineState<CLumivexCtrl>;
 extern template class CApply<CLumivexCtrl>;
 extern template class CButtons<CLumivexCtrl>;
 extern template class CGroupControls<CLumivexCtrl>;

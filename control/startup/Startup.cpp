@@ -237,7 +237,7 @@ HRESULT CStartup<T>::RunActiveXInitialize(IUnknown* dtm, VARIANT_BOOL* ok)
     }
     Control().InitializeStatus();
     if (Control().GetDTMState() == kDtmStateConnected)
-        Control().SetOnlineParameterStatus();
+        Control().SetOnlineParameterStatus(false);
     return S_OK;
 }
 

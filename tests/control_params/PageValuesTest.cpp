@@ -301,3 +301,23 @@ TEST_F(PageValuesTest, EditWaitingInTheCacheWinsOverTheDocumentUnderItsValueObje
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageValuesTest, TooltipOfASelectThatWasReplacedInThePage)
+{
+    ShowOffline();
+    CComPtr<IHTMLElement> old = Named(L"direction");
+    ASSERT_TRUE(old);
+    CComBSTR id;
+    old->get_id(&id);
+    CComBSTR html;
+    ASSERT_EQ(S_OK, old->get_outerHTML(&html));
+    ASSERT_EQ(S_OK, old->put_outerHTML(html));
+    CComPtr<IHTMLElement> current = Named(L"direction");
+    ASSERT_TRUE(current);
+    ASSERT_EQ(S_OK, Display(1002, CComVariant(0)));
+    EXPECT_EQ(L"doTooltip(event,'TT_" + std::wstring(id.View()) + L"_0')", Attribute(current, L"onmouseover"));
+}
+
+}  // namespace

@@ -13,6 +13,9 @@ protected:
     {
         Connect(ValueDevice(), VQFDT_DLG_ONLINE);
         control->SetDTMState(LUMIVEX_DTM_STATE_CONNECTED);
+        // The connection starts the cyclic update by a delayed action of its own; the page's come after it.
+        EXPECT_EQ(std::vector<ULONG>{1}, control->delayedActions);
+        control->delayedActions.clear();
     }
 };
 

@@ -30,6 +30,9 @@ public:
     }
     void UseDialogType(LONG type) { m_lDialogType = type; }
     void UseDtmState(LONG state) { m_lDTMState = state; }
+    void UseDisplaysEnabled(bool enabled) { m_bDisplaysEnabled = enabled ? 1 : 0; }
+    void UseWindow(HWND window) { m_hWnd = window; }
+    void UseRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
     // Entries with the given ids and cycle times after the six identification entries.
     void UseEntries(const std::vector<std::pair<ULONG, ULONG>>& idsAndCycles, ULONG classFlags = 0)
     {
