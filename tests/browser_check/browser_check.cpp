@@ -527,7 +527,8 @@ std::vector<std::string> CheckHostileDevice(Browser& browser, const std::string&
     if (written.size() < 2)
         failures.push_back("the host wrote no pages of the hostile device");
 
-    browser.Call("Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + JsonValue::Quote(kDetector) + "}");
+    const std::optional<JsonValue> detector =
+        browser.Call("Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + JsonValue::Quote(kDetector) + "}");
     std::string everything;
     for (const fs::path& page : written) {
         std::string text;
@@ -545,6 +546,9 @@ std::vector<std::string> CheckHostileDevice(Browser& browser, const std::string&
         for (std::string line; std::getline(lines, line);)
             failures.push_back(page.filename().string() + ": " + line);
     }
+    // The pages checked after these get no detector: its window.external would stand in for the pages' own.
+    if (const JsonValue* identifier = detector ? detector->Find("result.identifier") : nullptr)
+        browser.Call("Page.removeScriptToEvaluateOnNewDocument", "{\"identifier\":" + JsonValue::Quote(identifier->Text()) + "}");
     size_t reached = 0;
     for (const HostilePayload& payload : payloads) {
         const bool found = everything.find(payload.Call()) != std::string::npos;
