@@ -70,7 +70,7 @@ HRESULT CValidation<T>::ValidatePageParameter(ULONG id, VARIANT_BOOL* valid)
     CComVariant handling;
     RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling));
     ULONG handlingBits = 0;
-    const bool handlingIsOne = SUCCEEDED(T::Toolkit::VariantTo32Bits(handling, &handlingBits)) && handlingBits == 1;
+    const bool handlingIsOne = SUCCEEDED(T::VariantTo32Bits(handling, &handlingBits)) && handlingBits == 1;
     const bool againstDevice = ((Control().GetDialogType() & VQFDT_DLG_OFFLINE) == 0 && handlingIsOne) ||
                                (classFlags & VQFDT_PC_ONLINE) != 0;
     if (againstDevice) {
