@@ -620,7 +620,8 @@ TEST_F(HostSetTest, AnAcceptedValueIsKeptAcrossANewStartAndRendered)
     ASSERT_EQ(0, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("nothing changed")) << run.output;
 
-    const ProgramRun render = Lumivex("render " + Quoted(device.string()) + " --out " + Quoted((out / "pages").string()));
+    const ProgramRun render =
+        Lumivex("render " + Quoted(device.string()) + " --function 2 --out " + Quoted((out / "pages").string()));
     ASSERT_EQ(0, render.exitCode) << render.output;
     bool shown = false;
     for (const auto& file : fs::directory_iterator(out / "pages")) {
