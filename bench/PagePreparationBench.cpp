@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cwchar>
+#include <malloc.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,6 +169,26 @@ void BM_TakeInDocument(benchmark::State& state)
     ReportPerVariable(state, static_cast<double>(state.range(0)), &region);
 }
 
+// The memory a held document takes (its DOM and the text the control keeps), as a multiple of its text's
+// characters; it must stay a small multiple whatever the document's size.
+void BM_HeldDocumentMemory(benchmark::State& state)
+{
+    Fixture fixture(static_cast<int>(state.range(0)));
+    const CComBSTR text(fixture.text.c_str());
+    const CComBSTR small(L"<MENU ID=\"0\" label=\"small\"/>");
+    double multiple = 0;
+    for (auto _ : state) {
+        fixture.control->SetDisplay(small);
+        const size_t before = mallinfo2().uordblks;
+        if (FAILED(fixture.control->SetDisplay(text)))
+            state.SkipWithError("intake failed");
+        const size_t after = mallinfo2().uordblks;
+        multiple = static_cast<double>(after > before ? after - before : 0) / text.Length();
+    }
+    state.counters["characters"] = static_cast<double>(text.Length());
+    state.counters["held_bytes_per_character"] = multiple;
+}
+
 // Every page of the device on its own, as a user walks through them.
 void BM_PrepareEveryPage(benchmark::State& state)
 {
@@ -256,6 +277,7 @@ void BM_LayoutWholeDevice(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_TakeInDocument)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldDocumentMemory)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrepareEveryPage)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareWholeDeviceAsOnePage)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutWholeDevice)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,14 @@ constexpr WORD LUMIVEX_RESOURCE_OFFLINE_TABLE_STYLESHEET = 228;
 constexpr WORD LUMIVEX_RESOURCE_VALUE_FREE_COPY = 236;
 constexpr WORD LUMIVEX_RESOURCE_MENU_TO_GROUP = 238;
 
+// The largest menu document the control takes (characters), its deepest nesting (elements, the root
+// counting as one) and its longest single text (an attribute's value or a text node, characters).
+// Beyond them the document is refused with a message that names the limit. (The parser looks ahead at
+// most 10,000,000 bytes on its own, so a text in one huge line meets that limit first.)
+constexpr UINT LUMIVEX_MAX_MENU_DOCUMENT_CHARACTERS = 32u * 1024u * 1024u;
+constexpr UINT LUMIVEX_MAX_MENU_DEPTH = 128;
+constexpr UINT LUMIVEX_MAX_MENU_TEXT_CHARACTERS = 65536;
+
 // The page grid.
 constexpr int LUMIVEX_LAYOUT_COLUMNS = 5;
 

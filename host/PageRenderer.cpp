@@ -18,6 +18,7 @@
 
 #include <libxml/parser.h>
 
+#include "control/LumivexConstants.h"
 #include "control/module/LumivexClassIds.h"
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DtmSimulator.h"
@@ -396,6 +397,59 @@ bool MenuDocumentError(const std::wstring& menu, std::string* error)
     return failed;
 }
 
+// The deepest nesting below node (node counting as one) and the longest text in it, in characters.
+void MeasureMenuNode(xmlNodePtr node, unsigned depth, unsigned* deepest, size_t* longestText)
+{
+    for (; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE) {
+            *deepest = std::max(*deepest, depth);
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
+                for (xmlNodePtr value = attribute->children; value; value = value->next) {
+                    if (value->content)
+                        *longestText = std::max(*longestText, static_cast<size_t>(xmlUTF8Strlen(value->content)));
+                }
+            }
+            MeasureMenuNode(node->children, depth + 1, deepest, longestText);
+        } else if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content) {
+            *longestText = std::max(*longestText, static_cast<size_t>(xmlUTF8Strlen(node->content)));
+        }
+    }
+}
+
+// A menu document beyond what the control takes (README, "Limits") is named with the limit.
+bool MenuDocumentTooLarge(const std::wstring& menu, std::string* error)
+{
+    if (menu.size() > LUMIVEX_MAX_MENU_DOCUMENT_CHARACTERS) {
+        *error = "it has " + std::to_string(menu.size()) + " characters; the control takes at most " +
+                 std::to_string(LUMIVEX_MAX_MENU_DOCUMENT_CHARACTERS);
+        return true;
+    }
+    return false;
+}
+bool MenuDocumentBeyondLimits(const std::wstring& menu, std::string* error)
+{
+    const std::string text = WideToUtf8(menu);
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!document)
+        return false;
+    unsigned deepest = 0;
+    size_t longestText = 0;
+    MeasureMenuNode(xmlDocGetRootElement(document), 1, &deepest, &longestText);
+    xmlFreeDoc(document);
+    if (deepest > LUMIVEX_MAX_MENU_DEPTH) {
+        *error = "its elements nest " + std::to_string(deepest) + " levels deep; the control takes at most " +
+                 std::to_string(LUMIVEX_MAX_MENU_DEPTH);
+        return true;
+    }
+    if (longestText > LUMIVEX_MAX_MENU_TEXT_CHARACTERS) {
+        *error = "it has a text of " + std::to_string(longestText) + " characters; the control takes at most " +
+                 std::to_string(LUMIVEX_MAX_MENU_TEXT_CHARACTERS) + " in one text";
+        return true;
+    }
+    return false;
+}
+
 // The menu file that the device file's MenuDocument names; empty when it names none.
 std::string MenuFileOf(const fs::path& deviceFile)
 {
@@ -579,8 +633,12 @@ bool PageRenderer::Run()
                         "' names is empty");
         return Fail("the device file '" + deviceFile.string() + "' names no menu document");
     }
+    if (std::string reason; MenuDocumentTooLarge(dtm->Device().menuDocument, &reason))
+        return Fail("the menu document of '" + deviceFile.string() + "' is refused: " + reason);
     if (std::string reason; MenuDocumentError(dtm->Device().menuDocument, &reason))
         return Fail("the menu document of '" + deviceFile.string() + "' is not well-formed (" + reason + ")");
+    if (std::string reason; MenuDocumentBeyondLimits(dtm->Device().menuDocument, &reason))
+        return Fail("the menu document of '" + deviceFile.string() + "' is refused: " + reason);
     const std::vector<SimFunction>& functions = dtm->Device().functions;
     if (functions.empty())
         return Fail("the device offers no function");

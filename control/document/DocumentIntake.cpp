@@ -35,9 +35,50 @@ bool ValueRangeValuesEqual(const VARIANT& left, const VARIANT& right)
     return VarCmp(&left, &right, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
+namespace {
+
+// A path that selects an element only below the deepest nesting the control takes.
+CComBSTR TooDeepPath()
+{
+    std::wstring path;
+    for (UINT level = 0; level <= LUMIVEX_MAX_MENU_DEPTH; ++level)
+        path += L"/*";
+    return CComBSTR(path.c_str());
+}
+
+}  // namespace
+
+template <class T>
+HRESULT CDocumentIntake<T>::CheckDocumentLimits(IXMLDOMDocument2* document)
+{
+    RETURN_IF_FAILED(document->setProperty(kSelectionLanguage, kXPath));
+    static const CComBSTR tooDeep = TooDeepPath();
+    CComPtr<IXMLDOMNode> deep;
+    if (SUCCEEDED(document->selectSingleNode(tooDeep, &deep)) && deep) {
+        Control().OnError(L"The menu document nests deeper than the %u elements the control takes.",
+                          LUMIVEX_MAX_MENU_DEPTH);
+        return E_INVALIDARG;
+    }
+    CComBSTR tooLong;
+    RETURN_IF_FAILED(FormatFdtBSTR(&tooLong, L"(//@*|//text())[string-length(.) > %u]", LUMIVEX_MAX_MENU_TEXT_CHARACTERS));
+    CComPtr<IXMLDOMNode> longText;
+    if (SUCCEEDED(document->selectSingleNode(tooLong, &longText)) && longText) {
+        Control().OnError(L"A text of the menu document is longer than the %u characters the control takes.",
+                          LUMIVEX_MAX_MENU_TEXT_CHARACTERS);
+        return E_INVALIDARG;
+    }
+    return S_OK;
+}
+
 template <class T>
 HRESULT CDocumentIntake<T>::LoadHeldDocument(BSTR text)
 {
+    // Refused before it is parsed, so that a huge text costs no more than itself.
+    if (SysStringLen(text) > LUMIVEX_MAX_MENU_DOCUMENT_CHARACTERS) {
+        Control().OnError(L"The menu document has %u characters; the control takes at most %u.", SysStringLen(text),
+                          LUMIVEX_MAX_MENU_DOCUMENT_CHARACTERS);
+        return E_INVALIDARG;
+    }
     CComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     RETURN_IF_FAILED(Control().LoadXMLDocument(text, &document, &loaded, true));
@@ -45,6 +86,7 @@ HRESULT CDocumentIntake<T>::LoadHeldDocument(BSTR text)
     // the caller must learn that the text was refused.
     RETURN_HR_IF(E_FAIL, !loaded);
     RETURN_HR_IF(E_NOINTERFACE, !document);
+    RETURN_IF_FAILED(CheckDocumentLimits(document));
     m_menuIndex.Forget();
     m_spMenuDocument = document;
     return S_OK;

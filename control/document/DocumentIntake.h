@@ -46,6 +46,9 @@ protected:
 private:
     T& Control() { return static_cast<T&>(*this); }
     HRESULT LoadHeldDocument(BSTR text);
+    // E_INVALIDARG, with a message that names the limit, for a parsed document beyond the control's
+    // nesting or text limits.
+    HRESULT CheckDocumentLimits(IXMLDOMDocument2* document);
     HRESULT ReadHeldDocumentText(BSTR* text);
 
     CComPtr<IXMLDOMDocument2> m_spMenuDocument;

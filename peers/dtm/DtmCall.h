@@ -24,10 +24,16 @@ struct DtmCall {
 //  - answer and/or ok given: they become the call's main out value and its final ok/found/accepted
 //    flag, and the call answers result without doing its own work.
 //  - neither: the call does its own work and then answers result instead of its own.
+//  - withhold: the call does its own work, but what it would send later (a device transfer's values, a
+//    method's end) never comes.
+//  - wrongType: the call does its own work, then a VARIANT out value it filled has a type the call never
+//    answers (a text where a number or a list was due, a number where a text was).
 struct InjectedAnswer {
     HRESULT result = S_OK;
     std::optional<CComVariant> answer;
     std::optional<bool> ok;
+    bool withhold = false;
+    bool wrongType = false;
     int times = -1;  // how many calls it serves; -1 for every call
     std::function<bool(const DtmCall&)> when;  // only calls that this accepts; empty: all
 };

@@ -32,8 +32,13 @@ DtmCallScope::DtmCallScope(DtmSimulator& simulator, const char* method, std::ini
     DtmCall call;
     call.method = method;
     call.arguments.assign(arguments.begin(), arguments.end());
+    ++simulator.m_callsCounted;
+    if (simulator.m_countedInjection && simulator.m_countedInjection->first == simulator.m_callsCounted) {
+        m_injected = simulator.m_countedInjection->second;
+        simulator.m_countedInjection.reset();
+    }
     auto range = simulator.m_injections.equal_range(method);
-    for (auto it = range.first; it != range.second; ++it) {
+    for (auto it = range.first; it != range.second && !m_injected; ++it) {
         InjectedAnswer& injected = it->second;
         if (injected.times == 0 || (injected.when && !injected.when(call)))
             continue;
@@ -42,12 +47,39 @@ DtmCallScope::DtmCallScope(DtmSimulator& simulator, const char* method, std::ini
             --injected.times;
         break;
     }
+    if (m_injected && m_injected->withhold && !simulator.m_withholding) {
+        simulator.m_withholding = true;
+        m_withholding = true;
+    }
     simulator.m_calls.push_back(std::move(call));
 }
+
+DtmCallScope::~DtmCallScope()
+{
+    if (m_withholding)
+        m_simulator.m_withholding = false;
+}
+
+namespace {
+
+// A type the call never answers for the value it gave.
+CComVariant WrongTypeFor(const VARIANT& given)
+{
+    if (given.vt == VT_BSTR)
+        return CComVariant(0.5);
+    return CComVariant(L"not of the answer's type");
+}
+
+}  // namespace
 
 HRESULT DtmCallScope::Finish(HRESULT own)
 {
     const HRESULT result = m_injected ? m_injected->result : own;
+    if (m_injected && m_injected->wrongType && m_out != nullptr && SUCCEEDED(result)) {
+        CComVariant wrong = WrongTypeFor(*m_out);
+        VariantClear(m_out);
+        wrong.Detach(m_out);
+    }
     m_simulator.m_calls[m_index].result = result;
     return result;
 }

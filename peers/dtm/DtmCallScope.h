@@ -2,6 +2,7 @@
 // Internal: records one call of the simulator and applies an injected answer to it.
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 #include "DtmSimulator.h"
 #include "SimVariant.h"
@@ -9,6 +10,9 @@
 class DtmCallScope {
 public:
     DtmCallScope(DtmSimulator& simulator, const char* method, std::initializer_list<CComVariant> arguments);
+    ~DtmCallScope();
+    DtmCallScope(const DtmCallScope&) = delete;
+    DtmCallScope& operator=(const DtmCallScope&) = delete;
 
     // True when an injected answer stands in for the call's own work.
     bool Replaces() const { return m_injected && (FAILED(m_injected->result) || m_injected->answer || m_injected->ok); }
@@ -32,6 +36,7 @@ public:
     {
         if (answer == nullptr)
             return Finish(E_POINTER);
+        KeepOut(answer);
         return ReplacedAnswer(answer, nullptr);
     }
     // The same for a call whose final flag is an out-argument of its own (or the main out value itself).
@@ -40,12 +45,20 @@ public:
     {
         if (answer == nullptr || ok == nullptr)
             return Finish(E_POINTER);
+        KeepOut(answer);
         return ReplacedAnswer(answer, ok);
     }
     // The call's own answer, or the injected success code in its place.
     HRESULT Finish(HRESULT own);
 
 private:
+    // The VARIANT out value that a wrong-type injection changes once the call has filled it.
+    template <class Out>
+    void KeepOut(Out* answer)
+    {
+        if constexpr (std::is_same_v<Out, VARIANT>)
+            m_out = answer;
+    }
     template <class Out>
     std::optional<HRESULT> ReplacedAnswer(Out* answer, VARIANT_BOOL* ok)
     {
@@ -66,6 +79,8 @@ private:
     DtmSimulator& m_simulator;
     size_t m_index;
     std::optional<InjectedAnswer> m_injected;
+    VARIANT* m_out = nullptr;
+    bool m_withholding = false;
 };
 
 // Null-safe starting values of out-arguments, set before anything can answer the call.

@@ -1,5 +1,7 @@
 #include "DtmSimulator.h"
 
+#include <algorithm>
+
 #include "DeviceFileLoader.h"
 #include "DtmCallScope.h"
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
@@ -141,8 +143,27 @@ bool DtmSimulator::ReceivedInitialized(const std::wstring& invokeId) const
     return found != m_registrations.end() && found->second.initialized;
 }
 
+void DtmSimulator::DropRegistrations()
+{
+    // Moved out first: releasing a control may call back into the simulator.
+    std::map<std::wstring, Registration> dropped;
+    dropped.swap(m_registrations);
+    for (auto& [invokeId, registration] : dropped) {
+        for (UINT_PTR timer : registration.cyclicTimers) {
+            m_apartment->KillTimer(this, timer);
+            m_timers.erase(timer);
+        }
+        m_validatedValues.erase(invokeId);
+    }
+    dropped.clear();
+}
+
 void DtmSimulator::Schedule(DWORD delayMs, std::function<void()> fn)
 {
+    if (m_withholding) {
+        ++m_withheldMessages;
+        return;
+    }
     std::shared_ptr<bool> alive = m_alive;
     if (delayMs == 0) {
         m_apartment->PostCall([alive, fn = std::move(fn)] {
@@ -164,6 +185,10 @@ void DtmSimulator::Schedule(DWORD delayMs, std::function<void()> fn)
 
 HRESULT DtmSimulator::QueryInterface(REFIID riid, void** object)
 {
+    if (!IsEqualIID(riid, IID_IUnknown) &&
+        std::none_of(m_queriedInterfaces.begin(), m_queriedInterfaces.end(),
+                     [&](const IID& asked) { return IsEqualIID(asked, riid); }))
+        m_queriedInterfaces.push_back(riid);
     for (const IID& withheld : m_withheld) {
         if (IsEqualIID(riid, withheld)) {
             if (object != nullptr)

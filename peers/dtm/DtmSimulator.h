@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "DeviceModel.h"
@@ -93,11 +94,28 @@ public:
     // Answers put in place of the simulator's own.
     void Inject(const std::string& method, InjectedAnswer answer);
     void Fail(const std::string& method, HRESULT hr, int times = -1);
-    void ClearInjections() { m_injections.clear(); }
+    // The answer of the ordinal-th call from now on, of whatever method (1: the next call); it stands
+    // before the answers injected by method. A fault sweep runs a scenario once per call this way.
+    void InjectAtCall(size_t ordinal, InjectedAnswer answer)
+    {
+        m_countedInjection.emplace(m_callsCounted + ordinal, std::move(answer));
+    }
+    void ClearInjections()
+    {
+        m_injections.clear();
+        m_countedInjection.reset();
+    }
     // A DTM without one of the simulator's interfaces: queries for it fail with E_NOINTERFACE.
     void WithholdInterface(const IID& iid) { m_withheld.push_back(iid); }
     HRESULT QueryInterface(REFIID riid, void** object) override;
     using ComObject::QueryInterface;
+    // The interfaces asked for through QueryInterface (IUnknown aside), each once, in the order first asked.
+    const std::vector<IID>& QueriedInterfaces() const { return m_queriedInterfaces; }
+    // Deliveries of later messages (each one or more) that a withholding injection kept from coming.
+    size_t WithheldMessages() const { return m_withheldMessages; }
+    // The registered user interfaces are let go, as a DTM does that drops its user interfaces (a control
+    // whose Unregister failed is otherwise held here for good).
+    void DropRegistrations();
     // Message boxes take the queued answers in order, then the default (IDNO unless set).
     void QueueMessageBoxAnswer(LONG answer) { m_messageBoxAnswers.push_back(answer); }
     void SetDefaultMessageBoxAnswer(LONG answer) { m_defaultMessageBoxAnswer = answer; }
@@ -265,6 +283,11 @@ private:
     std::vector<DtmCall> m_calls;
     std::vector<ControlCall> m_controlCalls;
     std::multimap<std::string, InjectedAnswer> m_injections;
+    size_t m_callsCounted = 0;  // every call since the simulator was made
+    std::optional<std::pair<size_t, InjectedAnswer>> m_countedInjection;  // the call's count, its answer
+    std::vector<IID> m_queriedInterfaces;
+    bool m_withholding = false;  // a call whose later messages are withheld is running
+    size_t m_withheldMessages = 0;
     std::deque<LONG> m_messageBoxAnswers;
     std::vector<IID> m_withheld;
     LONG m_defaultMessageBoxAnswer = 7;  // IDNO

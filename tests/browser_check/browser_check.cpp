@@ -4,7 +4,10 @@
 // Enter behave as for a user), collects script exceptions and writes screenshots.
 //
 // With --host it also renders sample devices through the lumivex program and looks at the displays the
-// host drew into their pages (a graph, a chart, a bar), with a screenshot of each page.
+// host drew into their pages (a graph, a chart, a bar), with a screenshot of each page; and it renders a hostile device
+// (HostileDevice.h) and loads every written page with a detector: a payload that runs, a dialog, a title
+// write or a script element that came in with a text fails the check, and so does a payload that reached
+// no page.
 //
 // usage: browser_check --chromium PATH --source DIR --out DIR [--host LUMIVEX]
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/browser_check/HostileDevice.h"
 #include "tests/browser_check/JsonValue.h"
 #include "tests/resources/StylesheetRunner.h"
 
@@ -423,12 +428,136 @@ bool WriteHarness(const fs::path& source, const fs::path& out)
     return WriteFile(out / "harness.html", base);
 }
 
+// Installed before any script of every document: notes what a payload that runs would do.
+const char* const kDetector = R"JS(
+(function () {
+  var seen = [];
+  function note(what) { seen.push(String(what)); }
+  window.__lumivexRan = function (n) { note("payload " + n + " ran"); };
+  ["alert", "confirm", "prompt", "print"].forEach(function (name) {
+    window[name] = function (text) { note("dialog " + name + ": " + text); return null; };
+  });
+  var external = { CallEventHandler: function () {} };
+  try { window.external = external; } catch (e) {}
+  if (window.external !== external)
+    Object.defineProperty(window, "external", { value: external, configurable: true });
+  var title = Object.getOwnPropertyDescriptor(Document.prototype, "title");
+  Object.defineProperty(Document.prototype, "title", {
+    configurable: true,
+    get: function () { return title.get.call(this); },
+    set: function (value) { note("title written: " + value); title.set.call(this, value); }
+  });
+  var loaded = false;
+  new MutationObserver(function (records) {
+    records.forEach(function (record) {
+      record.addedNodes.forEach(function (node) {
+        if (loaded && node.nodeName === "SCRIPT")
+          note("script element added: " + (node.textContent || node.src || "").slice(0, 80));
+      });
+    });
+  }).observe(document, { childList: true, subtree: true });
+  addEventListener("DOMContentLoaded", function () { loaded = true; });
+  window.__lumivexFireAll = function () {
+    var names = ["click", "dblclick", "mousedown", "mouseup", "mouseover", "mouseout", "mouseenter",
+                 "mouseleave", "mousemove", "pointerover", "pointerdown", "focus", "blur", "focusin",
+                 "focusout", "change", "input", "beforeinput", "keydown", "keyup", "keypress", "submit",
+                 "reset", "select", "invalid", "load", "error", "scroll", "wheel", "contextmenu", "toggle",
+                 "animationstart", "transitionend", "copy", "paste", "drag", "drop"];
+    var all = document.querySelectorAll("*");
+    for (var i = 0; i < all.length; i++) {
+      for (var j = 0; j < names.length; j++) {
+        try { all[i].dispatchEvent(new Event(names[j], { bubbles: false, cancelable: true })); } catch (e) {}
+      }
+      try { if (all[i].focus) all[i].focus(); } catch (e) {}
+    }
+    return String(all.length);
+  };
+  window.__lumivexReport = function () {
+    Array.prototype.forEach.call(document.scripts, function (script) {
+      if (/__lumivexRan/.test(script.textContent)) note("a script element holds a payload");
+    });
+    document.querySelectorAll("*").forEach(function (element) {
+      for (var i = 0; i < element.attributes.length; i++) {
+        var attribute = element.attributes[i];
+        if (!/__lumivexRan/.test(attribute.value))
+          continue;
+        if (/^on/i.test(attribute.name))
+          note("handler " + element.nodeName + " " + attribute.name + " holds a payload");
+        if (/^\s*javascript:/i.test(attribute.value))
+          note("address " + element.nodeName + " " + attribute.name + " runs a payload");
+      }
+    });
+    return seen.join("\n");
+  };
+})();
+)JS";
+
 std::string ShellWord(const std::string& text)
 {
     std::string quoted = "'";
     for (char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+// Renders the hostile device through the host and loads each written page with the detector. Answers
+// the failures found.
+std::vector<std::string> CheckHostileDevice(Browser& browser, const std::string& host, const fs::path& out)
+{
+    std::vector<std::string> failures;
+    const fs::path device = out / "hostile-device";
+    const fs::path pages = out / "hostile-pages";
+    fs::remove_all(pages);
+    const std::vector<HostilePayload> payloads = WriteHostileDevice(device);
+    const fs::path log = out / "hostile-render.log";
+    const std::string command = ShellWord(host) + " render " + ShellWord(device.string()) + " --out " +
+                                ShellWord(pages.string()) + " > " + ShellWord(log.string()) + " 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        std::string text;
+        ReadFile(log, text);
+        failures.push_back("the host did not render the hostile device: " + text);
+        return failures;
+    }
+    std::vector<fs::path> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(pages)) {
+        if (entry.path().extension() == ".html")
+            written.push_back(entry.path());
+    }
+    std::sort(written.begin(), written.end());
+    if (written.size() < 2)
+        failures.push_back("the host wrote no pages of the hostile device");
+
+    browser.Call("Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + JsonValue::Quote(kDetector) + "}");
+    std::string everything;
+    for (const fs::path& page : written) {
+        std::string text;
+        ReadFile(page, text);
+        everything += text;
+        browser.Call("Page.navigate", "{\"url\":" + JsonValue::Quote(FileUrl(page)) + "}");
+        if (!browser.WaitForEvent("Page.loadEventFired")) {
+            failures.push_back(page.filename().string() + ": did not load");
+            continue;
+        }
+        Evaluate(browser, "window.__lumivexFireAll ? __lumivexFireAll() : ''");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string seen = Evaluate(browser, "window.__lumivexReport ? __lumivexReport() : 'no detector'");
+        std::istringstream lines(seen);
+        for (std::string line; std::getline(lines, line);)
+            failures.push_back(page.filename().string() + ": " + line);
+    }
+    size_t reached = 0;
+    for (const HostilePayload& payload : payloads) {
+        const bool found = everything.find(payload.Call()) != std::string::npos;
+        reached += found ? 1 : 0;
+        if (payload.shown && !found)
+            failures.push_back("payload " + std::to_string(payload.number) + " (" + payload.where + ") reached no page");
+        else if (!payload.shown)
+            std::cout << "hostile device: payload " << payload.number << " (" << payload.where << ") "
+                      << (found ? "reached a page" : "is shown on no page") << "\n";
+    }
+    std::cout << "hostile device: " << written.size() << " pages, " << reached << " of " << payloads.size()
+              << " payloads on a page, " << failures.size() << " failures\n";
+    return failures;
 }
 
 // A display the host drew into a sample page, looked at in the browser and photographed.
@@ -623,6 +752,8 @@ int Run(const std::string& chromium, const fs::path& source, const fs::path& out
     for (const std::string& exception : browser.Exceptions())
         driverFailures.push_back("script exception: " + exception);
     if (!host.empty()) {
+        for (const std::string& failure : CheckHostileDevice(browser, host, out))
+            driverFailures.push_back("hostile device: " + failure);
         const size_t exceptionsBefore = browser.Exceptions().size();
         for (const std::string& failure : CheckDrawnDisplays(browser, host, source, out))
             driverFailures.push_back("drawn displays: " + failure);

@@ -108,6 +108,59 @@ TEST_F(ControlTest, TextThatDoesNotLoadIsRefusedAndNoDocumentIsKept)
     EXPECT_TRUE(control->MenuDocument());
 }
 
+// Documents at a limit are taken; one step beyond, they are refused with a message that names the limit,
+// by both ways in, and the held document stays as it was for a new text.
+TEST_F(ControlTest, DocumentsBeyondTheLimitsAreRefusedWithTheLimitNamed)
+{
+    // depth elements, each inside the one before: MENU, ITEM, MENU, ...
+    const auto nested = [](UINT depth) {
+        std::wstring open;
+        std::wstring close;
+        for (UINT level = 0; level < depth; ++level) {
+            const std::wstring name = level % 2 == 0 ? L"MENU" : L"ITEM";
+            open += L"<" + name + (level % 2 == 0 ? L" ID=\"" + std::to_wstring(level) + L"\">" : L">");
+            close = L"</" + name + L">" + close;
+        }
+        return open + close;
+    };
+    const auto labelled = [](size_t characters) {
+        return L"<MENU ID=\"0\" label=\"" + std::wstring(characters, L'x') + L"\"/>";
+    };
+    // A document of exactly so many characters.
+    const auto padded = [](size_t characters) {
+        const std::wstring head = L"<MENU ID=\"0\">";
+        const std::wstring tail = L"</MENU>";
+        return head + std::wstring(characters - head.size() - tail.size(), L' ') + tail;
+    };
+    struct Case {
+        const char* name;
+        std::wstring text;
+        const wchar_t* says;  // empty: taken
+    } cases[] = {
+        {"deepest nesting", nested(LUMIVEX_MAX_MENU_DEPTH), L""},
+        {"one level deeper", nested(LUMIVEX_MAX_MENU_DEPTH + 1), L"nests deeper than the 128 elements"},
+        {"longest text", labelled(LUMIVEX_MAX_MENU_TEXT_CHARACTERS), L""},
+        {"one character longer", labelled(LUMIVEX_MAX_MENU_TEXT_CHARACTERS + 1), L"longer than the 65536 characters"},
+        // (The largest document itself is the benchmarks' 80,000 variables, too heavy for a test.)
+        {"one character larger", padded(LUMIVEX_MAX_MENU_DOCUMENT_CHARACTERS + 1), L"the control takes at most 33554432"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->outputs.clear();
+        const bool refused = *c.says != L'\0';
+        EXPECT_EQ(Hold(c.text), refused ? E_INVALIDARG : S_OK) << (control->outputs.empty() ? std::string() : WideToUtf8(control->outputs.back()));
+        EXPECT_EQ(static_cast<bool>(control->MenuDocument()), !refused);
+        if (refused) {
+            ASSERT_EQ(control->outputs.size(), 1u);
+            EXPECT_NE(control->outputs[0].find(c.says), std::wstring::npos) << WideToUtf8(control->outputs[0]);
+            ASSERT_EQ(Hold(kValuePage), S_OK);
+            const CComBSTR held(control->MenuDocumentText());
+            EXPECT_EQ(control->SetNewDocument(CComBSTR(c.text.c_str())), E_INVALIDARG);
+            EXPECT_EQ(VarBstrCmp(control->MenuDocumentText(), held, LOCALE_USER_DEFAULT, 0), VARCMP_EQ);
+        }
+    }
+}
+
 TEST_F(ControlTest, NewDocumentThatDoesNotLoadKeepsTheHeldText)
 {
     ASSERT_EQ(Hold(kValuePage), S_OK);

@@ -53,7 +53,15 @@ public:
     void SetApplicationIdForTest(LONG id) { m_lApplicationId = id; }
     void ForgetDtm() { m_spDataSet.Release(); }
 
+    // The control's error output (its messages), in order.
+    HRESULT SetOutputString(BSTR text) override
+    {
+        outputs.push_back(text ? std::wstring(text, SysStringLen(text)) : std::wstring());
+        return S_OK;
+    }
+
     std::vector<std::wstring> calls;
+    std::vector<std::wstring> outputs;
     bool treeHandlerShowsGroup = false;
     bool browserAttached = false;
 

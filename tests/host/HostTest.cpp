@@ -133,11 +133,34 @@ TEST_F(HostTest, BadDevicesAreNamedClearly)
             deep << "</MENU>";
     }
 
+    // Menu documents one step beyond the control's limits (README, "Limits").
+    const auto menuDevice = [&devices](const std::string& name, const std::string& menu) {
+        fs::create_directories(devices / name);
+        std::ofstream(devices / name / "device.xml")
+            << "<Device name=\"" << name << "\"><MenuDocument file=\"menu.xml\"/><Function id=\"1\" name=\"MenuDisplay\"/></Device>";
+        std::ofstream(devices / name / "menu.xml") << menu;
+    };
+    {
+        std::string open;
+        std::string close;
+        for (int level = 0; level < 130; ++level) {
+            const std::string element = level % 2 == 0 ? "MENU" : "ITEM";
+            open += "<" + element + ">";
+            close = "</" + element + ">" + close;
+        }
+        menuDevice("nested-menu", open + close);
+        menuDevice("long-text", "<MENU ID=\"0\" label=\"" + std::string(65537, 'x') + "\"/>");
+        menuDevice("huge-menu", "<MENU ID=\"0\">" + std::string(33554433 - 20, ' ') + "</MENU>");
+    }
+
     struct Case {
         std::string device;
         std::string arguments;
         std::string says;
     } cases[] = {
+        {"nested-menu", "", "is refused: its elements nest 130 levels deep; the control takes at most 128"},
+        {"long-text", "", "is refused: it has a text of 65537 characters; the control takes at most 65536 in one text"},
+        {"huge-menu", "", "is refused: it has 33554433 characters; the control takes at most 33554432"},
         {"missing", "", "no device folder"},
         {"empty", "", "no device file"},
         {"broken-file", "", "does not load"},
