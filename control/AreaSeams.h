@@ -1,6 +1,6 @@
 #pragma once
 // The seams of the areas still to come: the operations the landed areas call on them, each with the
-// minimal answer of a page without such content, and the flags the Parts give those areas. Each
+// minimal answer of a page without such content, and the flags those areas own. Each
 // operation and flag moves into its area's folder when that area lands; tests replace the operations in
 // a derived class to watch the calls.
 #include "platform/com/Bstr.h"
@@ -11,11 +11,6 @@
 template <class T>
 class CAreaSeams {
 public:
-    // Validation: the status word of a value for a parameter, as the DTM judges it.
-    virtual HRESULT ValidateParameterValue(ULONG id, VARIANT value, ULONG* status);
-    // Tree status.
-    virtual HRESULT InitializeStatus();
-    virtual HRESULT UpdateTreeStatus();
     // The next document shows the page again although its text did not change, and a document that
     // arrives does not touch the tree (DTM message handler).
     bool ForcesRedisplay() const { return m_bForceRedisplay; }

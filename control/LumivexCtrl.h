@@ -19,6 +19,9 @@
 //   control/params/PageValues           values shown in and read back from the page
 //   control/params/ValueReading         a page's values from the data set and the device
 //   control/params/DtmMessageHandler    the DTM's messages ahead of the toolkit's chain
+//   control/params/Validation           validation and the status word carried to the page
+//   control/params/StatusPictures       the status picture, title and colour beside each value
+//   control/document/TreeStatus         the tree's marks and the search for invalid values
 //   control/params/ActionsAndMethods    action lists, methods and menus run by the DTM; the busy state
 //   control/params/CyclicUpdate         the cyclic update, delayed actions and the worker threads
 //   control/params/PageEvents           the page's and the display controls' events, the timed method
@@ -49,6 +52,7 @@
 #include "control/display/GroupControls.h"
 #include "control/document/DocumentIntake.h"
 #include "control/document/NavigationTree.h"
+#include "control/document/TreeStatus.h"
 #include "control/page/GroupDisplay.h"
 #include "control/page/HtmlView.h"
 #include "control/page/PageLayout.h"
@@ -61,8 +65,10 @@
 #include "control/params/OnlineState.h"
 #include "control/params/PageEvents.h"
 #include "control/params/PageValues.h"
+#include "control/params/StatusPictures.h"
 #include "control/params/ParameterTable.h"
 #include "control/params/ValueReading.h"
+#include "control/params/Validation.h"
 #include "control/startup/Startup.h"
 #include "control/translation/MethodStateItem.h"
 #include "control/translation/Translation.h"
@@ -96,6 +102,9 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CPageValues<CLumivexCtrl>,
                      public CValueReading<CLumivexCtrl>,
                      public CDtmMessageHandler<CLumivexCtrl>,
+                     public CValidation<CLumivexCtrl>,
+                     public CStatusPictures<CLumivexCtrl>,
+                     public CTreeStatus<CLumivexCtrl>,
                      public CActionsAndMethods<CLumivexCtrl>,
                      public CCyclicUpdate<CLumivexCtrl>,
                      public CPageEvents<CLumivexCtrl>,
@@ -227,6 +236,13 @@ public:
         return ReadPageParameterDisplayByIndex(index, value);
     }
     HRESULT SetParameterStatusByID(ULONG id, ULONG status) override { return SetPageParameterStatusByID(id, status); }
+    // Validation through the DTM, the status word carried to the page, the first invalid value found.
+    HRESULT ValidateUpdateStatus(ULONG id, VARIANT_BOOL* valid) override { return ValidatePageParameter(id, valid); }
+    HRESULT SetParameterStatusByIndex(ULONG index, ULONG status) override
+    {
+        return SetPageParameterStatusByIndex(static_cast<long>(index), status);
+    }
+    HRESULT SelectInvalidParam() override { return SelectInvalidPageParam(); }
     HRESULT GetParamStatus(ULONG id, ULONG* status) override { return GetPageParamStatus(id, status); }
     HRESULT GetParamValue(ULONG id, VARIANT* value) override { return GetPageParamValue(id, value); }
     HRESULT GetAllParamsFromDevice() override { return RequestDeviceValues(); }
@@ -293,6 +309,9 @@ private:
     friend class CPageValues<CLumivexCtrl>;
     friend class CValueReading<CLumivexCtrl>;
     friend class CDtmMessageHandler<CLumivexCtrl>;
+    friend class CValidation<CLumivexCtrl>;
+    friend class CStatusPictures<CLumivexCtrl>;
+    friend class CTreeStatus<CLumivexCtrl>;
     friend class CActionsAndMethods<CLumivexCtrl>;
     friend class CCyclicUpdate<CLumivexCtrl>;
     friend class CPageEvents<CLumivexCtrl>;
@@ -322,6 +341,9 @@ extern template class CChangeCache<CLumivexCtrl>;
 extern template class CPageValues<CLumivexCtrl>;
 extern template class CValueReading<CLumivexCtrl>;
 extern template class CDtmMessageHandler<CLumivexCtrl>;
+extern template class CValidation<CLumivexCtrl>;
+extern template class CStatusPictures<CLumivexCtrl>;
+extern template class CTreeStatus<CLumivexCtrl>;
 extern template class CActionsAndMethods<CLumivexCtrl>;
 extern template class CCyclicUpdate<CLumivexCtrl>;
 extern template class CPageEvents<CLumivexCtrl>;

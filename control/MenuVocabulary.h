@@ -91,6 +91,13 @@ inline constexpr MenuQuery kChildEditDisplays{L"ITEM/EDIT_DISPLAY", XPath};
 inline constexpr MenuQuery kChildGroups{L"ITEM/GUI_ELEMENT[@guitype='Group']", XPath};
 inline constexpr MenuQuery kMenuById{L"//MENU[@ID=%d]", XPath};
 inline constexpr MenuQuery kEditDisplayById{L"//EDIT_DISPLAY[@ID=%d]", XPath};
+// The tree's marks: every menu and edit display of the held document (indexed once by id), the items of a
+// menu whose variables mark it (without sub-menus; start-up and the search also without edit displays),
+// and the variables below an item (kVariablesBelow).
+inline constexpr MenuQuery kAllMenus{L"//MENU", XPath};
+inline constexpr MenuQuery kAllEditDisplays{L"//EDIT_DISPLAY", XPath};
+inline constexpr MenuQuery kStatusItems{L"./ITEM[not(MENU)]", XPath};
+inline constexpr MenuQuery kEditDisplayChild{L"EDIT_DISPLAY", XPath};
 inline constexpr MenuQuery kGroupById{L"//GUI_ELEMENT[@ID=%d]", XPath};
 
 // The group display: the top of the held document, the graphs' and charts' members whose EXIT actions
@@ -152,7 +159,7 @@ inline constexpr MenuQuery kVectorData{L"./DATA", XslPatterns};
 inline constexpr MenuQuery kValuesBelow{L".//VALUE", XslPatterns};
 inline constexpr MenuQuery kGridById{L"//GRID[@ID=%u]", XslPatterns};
 inline constexpr MenuQuery kGridMembers{L"./VECTOR", XslPatterns};
-inline constexpr MenuQuery kVariablesBelow{L".//VARIABLE", XslPatterns};
+inline constexpr MenuQuery kVariablesBelow{L".//VARIABLE", Both};
 inline constexpr MenuQuery kEnumeratorsBelow{L".//ENUMERATOR", XslPatterns};
 inline constexpr MenuQuery kBitEnumeratorsBelow{L".//BITENUMERATOR", XslPatterns};
 
@@ -245,6 +252,10 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kChildGroups,
     &MenuVocabulary::kMenuById,
     &MenuVocabulary::kEditDisplayById,
+    &MenuVocabulary::kAllMenus,
+    &MenuVocabulary::kAllEditDisplays,
+    &MenuVocabulary::kStatusItems,
+    &MenuVocabulary::kEditDisplayChild,
     &MenuVocabulary::kGroupById,
     &MenuVocabulary::kTopEditDisplay,
     &MenuVocabulary::kGraphById,

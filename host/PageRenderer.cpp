@@ -162,6 +162,7 @@ struct TreeEntry {
     HTREEITEM item = nullptr;
     std::wstring text;
     int depth = 0;
+    LPARAM id = -1;  // the menu's id the control keeps on the item; negative for none
 };
 
 void CollectTree(HWND tree, HTREEITEM item, int depth, std::vector<TreeEntry>* entries)
@@ -170,12 +171,12 @@ void CollectTree(HWND tree, HTREEITEM item, int depth, std::vector<TreeEntry>* e
                                                                    reinterpret_cast<LPARAM>(item)))) {
         wchar_t text[kTreeTextRoom] = {};
         TVITEM described{};
-        described.mask = TVIF_TEXT;
+        described.mask = TVIF_TEXT | TVIF_PARAM;
         described.hItem = item;
         described.pszText = text;
         described.cchTextMax = kTreeTextRoom;
         ::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described));
-        entries->push_back(TreeEntry{item, text, depth});
+        entries->push_back(TreeEntry{item, text, depth, described.lParam});
         HTREEITEM child = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD,
                                                                     reinterpret_cast<LPARAM>(item)));
         CollectTree(tree, child, depth + 1, entries);
@@ -213,6 +214,54 @@ std::string PictureExtension(const std::string& bytes)
     if (bytes.rfind("\x89PNG", 0) == 0)
         return ".png";
     return ".bin";
+}
+
+// A saved page is read without the control, so the page's calls of window.external get a stand-in:
+// a navigation event (a group button, a sub-menu, a picture with a menu) opens the saved page of that
+// menu, every other event does nothing. Inside the control the real window.external stays. The map is
+// written from numbers and the host's own file names only, so nothing from the device reaches the script.
+constexpr const char* kNavigationScript = "navigation.js";
+
+std::string NavigationScript(const std::map<unsigned long, std::string>& pageOfMenu)
+{
+    std::string map;
+    for (const auto& [id, file] : pageOfMenu)
+        map += std::string(map.empty() ? "" : ",") + "\n    \"" + std::to_string(id) + "\": \"" + file + "\"";
+    return "// Written by lumivex render: lets the saved pages navigate in a browser.\n"
+           "(function () {\n"
+           "  \"use strict\";\n"
+           "  var pages = {" + map + "\n  };\n"
+           "  if (window.external && typeof window.external.CallEventHandler === \"function\")\n"
+           "    return;\n"
+           "  var standIn = {\n"
+           "    CallEventHandler: function (id, name) {\n"
+           "      var event = String(name).toLowerCase();\n"
+           "      var key = String(Number(id));\n"
+           "      if ((event === \"navigateto\" || event === \"showmenu\") && Object.prototype.hasOwnProperty.call(pages, key))\n"
+           "        window.location.href = pages[key];\n"
+           "    }\n"
+           "  };\n"
+           "  try {\n"
+           "    window.external = standIn;\n"
+           "  } catch (e) {\n"
+           "  }\n"
+           "  if (window.external !== standIn)\n"
+           "    Object.defineProperty(window, \"external\", { value: standIn, configurable: true });\n"
+           "})();\n";
+}
+
+// The stand-in and a way back to the index, placed at the end of the page's body.
+std::string WithNavigation(const std::string& page)
+{
+    const std::string added = std::string("<p class=\"lumivex-index\"><a href=\"index.html\">Back to the index</a></p>\n") +
+                              "<script src=\"" + kNavigationScript + "\"></script>\n";
+    std::string result = page;
+    size_t end = result.rfind("</body>");
+    if (end == std::string::npos)
+        end = result.rfind("</BODY>");
+    if (end == std::string::npos)
+        return result + "\n" + added;
+    return result.insert(end, added);
 }
 
 // The pictures a page names become files in the output's pictures/ folder, and the page names the file:
@@ -764,6 +813,8 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         out, fs::path(m_options.deviceFolder), modulePath, [this](const std::string& relative) { Written(relative); },
         [this](const std::string& text) { m_progress << "lumivex: warning: " << text << "\n"; });
     DisplayPlots plots(dtm, dtm.Device().menuDocument);
+    // The page each menu id was written to; an id on several items goes to the first.
+    std::map<unsigned long, std::string> pageOfMenu;
     std::string index = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>Lumivex pages</title></head>\n<body>\n";
     int openLists = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -796,9 +847,11 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         }
         // The display controls are empty boxes in a browser: the page shows them drawn.
         const std::string page = plots.Draw(WideToUtf8(html.View()), registered);
-        if (!WriteFile(out / name, "<!DOCTYPE html>\n" + pictures.Rewrite(page) + "\n"))
+        if (!WriteFile(out / name, "<!DOCTYPE html>\n" + WithNavigation(pictures.Rewrite(page)) + "\n"))
             return Fail("'" + (out / name).string() + "' cannot be written");
         Written(name);
+        if (entry.id >= 0)
+            pageOfMenu.emplace(static_cast<unsigned long>(entry.id), name);
         if (!registered.empty()) {
             const std::string listsName = std::string(name, std::strlen(name) - 5) + ".lists.json";
             if (!WriteFile(out / listsName, DisplayListsJson(dtm, registered)))
@@ -820,6 +873,9 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     }
     while (openLists-- > 0)
         index += "</ul>\n";
+    if (!WriteFile(out / kNavigationScript, NavigationScript(pageOfMenu)))
+        return Fail("'" + (out / kNavigationScript).string() + "' cannot be written");
+    Written(kNavigationScript);
     index += "<p><a href=\"tree.txt\">The tree as text</a></p>\n";
     index += "<p><a href=\"dialog.txt\">The dialog's buttons and status bar as text</a></p>\n</body>\n</html>\n";
     if (!WriteFile(out / "index.html", index))

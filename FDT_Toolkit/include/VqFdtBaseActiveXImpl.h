@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdarg>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
@@ -270,6 +271,11 @@ protected:
     void CreateMarkerWindows(HWND dialog);
 
     std::unique_ptr<SParamEntry[]> m_pParamMap;
+    // GetParamIndex's index: the first entry of each id before the terminator, for the table it was made
+    // of (SetParamMap makes it afresh; a table put in place otherwise is indexed on first use).
+    void IndexParamMap() const;
+    mutable std::unordered_map<ULONG, LONG> m_paramIndex;
+    mutable const SParamEntry* m_pIndexedParamMap = nullptr;
     CBrush m_brushBackground;
     CComPtr<IvqFdtDataSet> m_spDataSet;
     LONG m_lDTMState = 0;
@@ -315,6 +321,16 @@ void CvqFDT_BaseActiveXImpl<T>::SetParamMap(std::unique_ptr<SParamEntry[]> entri
 {
     m_pParamMap = std::move(entries);
     m_nParamCount = m_pParamMap ? count : 0;
+    IndexParamMap();
+}
+
+template <class T>
+void CvqFDT_BaseActiveXImpl<T>::IndexParamMap() const
+{
+    m_paramIndex.clear();
+    m_pIndexedParamMap = m_pParamMap.get();
+    for (ULONG i = 0; m_pParamMap && m_pParamMap[i].pszName != nullptr; ++i)
+        m_paramIndex.emplace(m_pParamMap[i].ulParamId, static_cast<LONG>(i));
 }
 
 // ---- State, output and the start and end of the connection ----------------------------------------------
@@ -460,6 +476,19 @@ LONG CvqFDT_BaseActiveXImpl<T>::GetParamIndex(ULONG id) const
 {
     if (id == SParamEntry::kTerminatorId || !m_pParamMap)
         return -1;
+    if (m_pIndexedParamMap != m_pParamMap.get())
+        IndexParamMap();
+    // A hit is checked against the entry, which a caller may have changed in place since; a miss is
+    // confirmed by the scan, so an id given to an entry later is still found.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto found = m_paramIndex.find(id);
+        if (found == m_paramIndex.end())
+            break;
+        const SParamEntry& entry = m_pParamMap[found->second];
+        if (entry.ulParamId == id && entry.pszName != nullptr)
+            return found->second;
+        IndexParamMap();
+    }
     for (ULONG i = 0; m_pParamMap[i].pszName != nullptr; ++i) {
         if (m_pParamMap[i].ulParamId == id)
             return static_cast<LONG>(i);

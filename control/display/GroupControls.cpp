@@ -90,6 +90,8 @@ CComVariant ReadRangeValue(const VARIANT& text)
             return CComVariant(static_cast<float>(point));
         return converted;
     }
+    // Where the locale reads nothing, a number is still taken only from the whole text: the front of "5 mA"
+    // read as 5 would give the control a bound the page never wrote, so such a text goes as it stands.
     if (pointRead)
         return CComVariant(static_cast<float>(point));
     return CComVariant(text);

@@ -139,6 +139,11 @@ HRESULT CDocumentIntake<T>::SetNewDocument(BSTR text)
 
     const HRESULT hr = m_spMenuDocument->setProperty(kSelectionLanguage, kXPath);
     MarkOfflineMenus();
+    // The root menu is the new document's even when the tree is kept or the text did not change: the
+    // old document is gone.
+    CComPtr<IXMLDOMNode> root;
+    if (SUCCEEDED(Control().SelectRootMenu(m_spMenuDocument, &root)))
+        Control().SetTreeRootNode(root);
     CComBSTR newText;
     ReadHeldDocumentText(&newText);
 

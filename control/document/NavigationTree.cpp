@@ -242,6 +242,8 @@ HRESULT CNavigationTree<T>::InitTreeFromDocument(IXMLDOMDocument2* document)
     RETURN_IF_FAILED(hr);
     RETURN_IF_FAILED(RemoveAllInvalidTreeNodes(document));
     m_spTreeRootNode = root;
+    // New items: the marks are computed afresh.
+    Control().ForgetTreeStatusIndex();
     return S_OK;
 }
 

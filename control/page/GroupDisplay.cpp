@@ -15,6 +15,15 @@ namespace {
 
 constexpr const wchar_t* kMenuDisplayPage = L"Page";
 
+CComPtr<IXMLDOMDocument2> OwnerDocumentOf(IXMLDOMNode* node)
+{
+    CComPtr<IXMLDOMDocument> owner;
+    if (node == nullptr || FAILED(node->get_ownerDocument(&owner)) || !owner)
+        return nullptr;
+    CComQIPtr<IXMLDOMDocument2> document(owner);
+    return CComPtr<IXMLDOMDocument2>(document);
+}
+
 }  // namespace
 
 template <class T>
@@ -117,6 +126,7 @@ HRESULT CGroupDisplay<T>::StopDisplayGroup(ULONG groupId)
 
     LONG count = 0;
     objects->get_length(&count);
+    m_bLeavingPage = true;
     for (LONG index = 0; index < count; ++index) {
         CComPtr<IDispatch> item;
         objects->item(CComVariant(static_cast<int>(index)), CComVariant(0), &item);
@@ -124,6 +134,9 @@ HRESULT CGroupDisplay<T>::StopDisplayGroup(ULONG groupId)
         if (element)
             StopDisplayGroupObject(element, groupNode);
     }
+    m_bLeavingPage = false;
+    m_leavingIndex.Forget();
+    m_spLeavingDocument.Release();
     return Control().StopDynamicUpdate();
 }
 
@@ -163,6 +176,15 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
                 if (!keep(Control().MenuDocumentIndex().FindFirstElementById(Control().MenuDocument(), kind.owner,
                                                                               kind.all, itemId, &owner)))
                     break;
+            } else if (CComPtr<IXMLDOMDocument2> document = m_bLeavingPage ? OwnerDocumentOf(root) : nullptr;
+                       document) {
+                // The query searches the node's whole document: one index answers for every object of the page.
+                if (!m_spLeavingDocument.IsEqualObject(document)) {
+                    m_leavingIndex.Forget();
+                    m_spLeavingDocument = document;
+                }
+                if (!keep(m_leavingIndex.FindFirstElementById(document, kind.owner, kind.all, itemId, &owner)))
+                    break;
             } else {
                 // Unsigned, as the page's walk found the object: an id above 2^31 is no negative number.
                 CComBSTR query;
@@ -178,7 +200,10 @@ HRESULT CGroupDisplay<T>::StopDisplayGroupObject(IHTMLElement* element, IXMLDOMN
                 ULONG memberId = 0;
                 if (Control().NodeHasAction(member, CComBSTR(MenuVocabulary::kExitActions)) &&
                     SUCCEEDED(GetXMLNodeULong(&memberId, member, CComBSTR(MenuVocabulary::kId))))
+{
                     keep(Control().ExecuteAction(memberId, LUMIVEX_ACTION_EXIT));
+                    m_leavingIndex.Forget();
+                }
                 member = nullptr;
             }
             break;

@@ -1,6 +1,7 @@
 #pragma once
 // The group display pipeline: a menu of the held document becomes the page the user works with, and the
 // shown page is left again.
+#include "control/document/MenuDocumentIndex.h"
 #include "platform/browser/MsHtml.h"
 #include "platform/msxml/MsXml.h"
 
@@ -30,4 +31,10 @@ private:
     T& Control() { return static_cast<T&>(*this); }
 
     bool m_bPreEditDone = false;
+    // The first graph and chart of each id in a document other than the held one, only while the objects
+    // of one page are being left; forgotten when that walk ends and whenever an EXIT action ran, which may
+    // edit the document.
+    CMenuDocumentIndex m_leavingIndex;
+    CComPtr<IXMLDOMDocument2> m_spLeavingDocument;
+    bool m_bLeavingPage = false;
 };

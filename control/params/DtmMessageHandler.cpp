@@ -292,7 +292,7 @@ HRESULT CDtmMessageHandler<T>::OnDeviceValue(const VARIANT& data)
     Control().SetParameterStatusByID(id, status);
     if ((status & VQFDT_PS_INVALID) != 0) {
         Control().ChangeCache().SetParamToCache(dialogType, id, elements[1], status, LUMIVEX_CACHE_STAMP_REPORTED);
-        Control().UpdateTreeStatus();
+        Control().UpdateTreeStatus(Control().TreeWindow());
         return S_OK;
     }
     ULONG* ids = nullptr;

@@ -43,8 +43,10 @@ HRESULT CTranslation<T>::GetTranslatedString(BSTR key, BSTR* text)
     VARIANT_BOOL found = VARIANT_FALSE;
     CComBSTR answer;
     const HRESULT hr = service->GetText(path, &answer, &found);
-    if (FAILED(hr) || !found)
-        return FAILED(hr) ? hr : E_INVALIDARG;
+    // A text the service did not find is no translation, whatever the call answered.
+    if (!found)
+        return E_INVALIDARG;
+    RETURN_IF_FAILED(hr);
     *text = answer.Detach();
     return hr;
 }

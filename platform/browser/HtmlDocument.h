@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HtmlNodes.h"
+#include "BrowserStandIn.h"
 #include "MsHtml.h"
 #include "DispatchStub.h"
 #include "platform/com/ComObject.h"
@@ -57,6 +58,9 @@ public:
     IUnknown* HostedControl(xmlNodePtr node) const;
     xmlNodePtr Focused() const { return m_focused; }
     void SetFocused(xmlNodePtr node) { m_focused = node; }
+    // The browser that shows the document, which moves its focus; null once it shows another or closed.
+    IBrowserStandIn* Browser() const { return m_browser; }
+    void SetBrowser(IBrowserStandIn* browser) { m_browser = browser; }
     xmlNodePtr FindById(const std::string& id);
 
     CHtmlDocument() = default;
@@ -86,4 +90,5 @@ private:
     bool m_indexCurrent = false;
     unsigned long m_structureVersion = 0;
     xmlNodePtr m_focused = nullptr;
+    IBrowserStandIn* m_browser = nullptr;
 };

@@ -316,6 +316,15 @@ HRESULT CHtmlElement::get_parentElement(IHTMLElement** parent)
     return S_OK;
 }
 
+HRESULT CHtmlElement::focus()
+{
+    RETURN_HR_IF(E_UNEXPECTED, m_node == nullptr);
+    if (IBrowserStandIn* browser = m_document->Browser())
+        return browser->FocusElement(this);
+    m_document->SetFocused(m_node);
+    return S_OK;
+}
+
 HRESULT CHtmlElement::get_style(IHTMLStyle** style)
 {
     RETURN_HR_IF(E_POINTER, style == nullptr);

@@ -6,7 +6,8 @@
 
 #include "HtmlDocument.h"
 
-class CHtmlElement : public ComObject<IHTMLElement, IHTMLDOMNode, IHTMLObjectElement, IHTMLSelectElement> {
+class CHtmlElement
+    : public ComObject<IHTMLElement, IHTMLElement2, IHTMLDOMNode, IHTMLObjectElement, IHTMLSelectElement> {
 public:
     CHtmlElement(CHtmlDocument* document, xmlNodePtr node) : m_document(document), m_node(node) {}
     ~CHtmlElement() override;
@@ -41,6 +42,9 @@ public:
     HRESULT get_outerHTML(BSTR* html) override;
     HRESULT get_children(IDispatch** children) override;
     HRESULT get_all(IDispatch** all) override;
+    // IHTMLElement2: the browser moves its focus here (blur and focus raised), or the document alone
+    // when it belongs to no browser.
+    HRESULT focus() override;
     // IHTMLDOMNode
     HRESULT removeNode(VARIANT_BOOL deep, IHTMLDOMNode** removed) override;
     // IHTMLObjectElement

@@ -97,6 +97,16 @@ protected:
     ~IHTMLSelectElement() = default;
 };
 
+// An element's focus: moves the page's focus to the element, as the user's click would.
+struct IHTMLElement2 : IDispatch {
+    LUMIVEX_INTERFACE_ID(0x3F6A9C21, 0x58D4, 0x4B1E, 0xA2, 0x7C, 0x90, 0x4E, 0x1D, 0xB3, 0x66, 0x0A);
+    using BaseInterface = IDispatch;
+    virtual HRESULT focus() = 0;
+
+protected:
+    ~IHTMLElement2() = default;
+};
+
 struct IHTMLElementCollection : IDispatch {
     LUMIVEX_INTERFACE_ID(0xC37C7BF9, 0x0F9E, 0x44DC, 0xBD, 0x37, 0xE5, 0x9B, 0x8E, 0x6A, 0xF6, 0xD6);
     using BaseInterface = IDispatch;

@@ -137,6 +137,13 @@ HRESULT CWebBrowser::StartNavigation(const std::wstring& url)
     return S_OK;
 }
 
+CWebBrowser::~CWebBrowser()
+{
+    // A document that someone still holds no longer reaches this browser.
+    if (m_document)
+        m_document->SetBrowser(nullptr);
+}
+
 void CWebBrowser::CompleteNavigation(unsigned long navigation, const std::wstring& url, const std::string& content)
 {
     if (m_closed || navigation != m_navigation)
@@ -144,7 +151,10 @@ void CWebBrowser::CompleteNavigation(unsigned long navigation, const std::wstrin
     CComPtr<CHtmlDocument> document = CHtmlDocument::Create(content, url);
     if (!document)
         return;
+    if (m_document)
+        m_document->SetBrowser(nullptr);
     m_document = document;
+    m_document->SetBrowser(this);
     m_location = url;
     m_busy = false;
     m_readyState = READYSTATE_COMPLETE;
@@ -238,6 +248,8 @@ HRESULT CWebBrowser::Close(DWORD)
 {
     m_closed = true;
     ++m_navigation;
+    if (m_document)
+        m_document->SetBrowser(nullptr);
     m_sinks.clear();
     return S_OK;
 }

@@ -11,6 +11,7 @@ class CWebBrowser : public ComObject<IWebBrowser2, IOleObject, IOleInPlaceObject
                                      IConnectionPointContainer, IBrowserStandIn> {
 public:
     LUMIVEX_NO_DISPATCH_MEMBERS
+    ~CWebBrowser() override;
 
     // IWebBrowser2
     HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* targetFrame, VARIANT* postData, VARIANT* headers) override;

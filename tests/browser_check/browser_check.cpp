@@ -527,7 +527,8 @@ std::vector<std::string> CheckHostileDevice(Browser& browser, const std::string&
     if (written.size() < 2)
         failures.push_back("the host wrote no pages of the hostile device");
 
-    browser.Call("Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + JsonValue::Quote(kDetector) + "}");
+    const std::optional<JsonValue> detector =
+        browser.Call("Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + JsonValue::Quote(kDetector) + "}");
     std::string everything;
     for (const fs::path& page : written) {
         std::string text;
@@ -545,6 +546,9 @@ std::vector<std::string> CheckHostileDevice(Browser& browser, const std::string&
         for (std::string line; std::getline(lines, line);)
             failures.push_back(page.filename().string() + ": " + line);
     }
+    // The pages checked after these get no detector: its window.external would stand in for the pages' own.
+    if (const JsonValue* identifier = detector ? detector->Find("result.identifier") : nullptr)
+        browser.Call("Page.removeScriptToEvaluateOnNewDocument", "{\"identifier\":" + JsonValue::Quote(identifier->Text()) + "}");
     size_t reached = 0;
     for (const HostilePayload& payload : payloads) {
         const bool found = everything.find(payload.Call()) != std::string::npos;
@@ -616,10 +620,9 @@ const char* const kDisplayCheck = R"JS(
 // Renders sample devices through the host and checks the displays it drew in their pages; answers the
 // failures found.
 std::vector<std::string> CheckDrawnDisplays(Browser& browser, const std::string& host, const fs::path& source,
-                                            const fs::path& out)
+                                            const fs::path& out, std::map<std::string, fs::path>& rendered)
 {
     std::vector<std::string> failures;
-    std::map<std::string, fs::path> rendered;
     for (const DrawnDisplay& drawn : kDrawnDisplays) {
         const std::string label = std::string(drawn.device) + " " + drawn.kind + " " + drawn.object;
         if (!rendered.count(drawn.device)) {
@@ -661,6 +664,92 @@ std::vector<std::string> CheckDrawnDisplays(Browser& browser, const std::string&
             failures.push_back(label + ": no screenshot");
     }
     return failures;
+}
+
+std::vector<std::string> Words(const std::string& line);
+
+// Run in a loaded page: scrolls the element that calls the event into view and answers its centre, or "".
+const char* const kCentreOfCall = R"JS(
+(function (call) {
+  var all = document.querySelectorAll('[onclick]');
+  for (var i = 0; i < all.length; i++) {
+    if (all[i].getAttribute('onclick') !== call) continue;
+    all[i].scrollIntoView({ block: 'center', inline: 'nearest' });
+    var box = all[i].getBoundingClientRect();
+    if (box.width > 0 && box.height > 0)
+      return Math.round(box.left + Math.min(box.width / 2, 20)) + ' ' + Math.round(box.top + box.height / 2);
+  }
+  return '';
+})
+)JS";
+
+// The saved page the host's navigation script opens for a menu id, or "".
+std::string NavigationTarget(const std::string& script, const std::string& id)
+{
+    const std::string key = "\"" + id + "\": \"";
+    const size_t at = script.find(key);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + key.size();
+    const size_t end = script.find('"', start);
+    return end == std::string::npos ? "" : script.substr(start, end - start);
+}
+
+// In a page the host saved, with no control behind it: a click on a group button opens the saved page of
+// its menu, and that page links back to the index. Answers the failures found.
+std::vector<std::string> CheckPageNavigation(Browser& browser, const std::map<std::string, fs::path>& rendered)
+{
+    const std::string callStart = "window.external.CallEventHandler(";
+    const std::string callEnd = ", 'NavigateTo')";
+    for (const auto& [device, folder] : rendered) {
+        std::string script;
+        if (!ReadFile(folder / "navigation.js", script))
+            return {device + ": the host wrote no navigation.js"};
+        std::vector<fs::path> pages;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".html" && entry.path().filename().string().rfind("page-", 0) == 0)
+                pages.push_back(entry.path());
+        std::sort(pages.begin(), pages.end());
+        for (const fs::path& page : pages) {
+            std::string text;
+            ReadFile(page, text);
+            for (size_t at = text.find(callStart); at != std::string::npos; at = text.find(callStart, at + 1)) {
+                const size_t idStart = at + callStart.size();
+                const size_t idEnd = text.find(callEnd, idStart);
+                if (idEnd == std::string::npos || idEnd == idStart ||
+                    text.find_first_not_of("0123456789", idStart) != idEnd)
+                    continue;
+                const std::string id = text.substr(idStart, idEnd - idStart);
+                const std::string target = NavigationTarget(script, id);
+                if (target.empty() || target == page.filename().string())
+                    continue;
+                const std::string label = device + " " + page.filename().string() + " button " + id;
+                browser.Call("Page.navigate", "{\"url\":" + JsonValue::Quote(FileUrl(page)) + "}");
+                if (!browser.WaitForEvent("Page.loadEventFired"))
+                    return {label + ": the page did not load"};
+                const std::vector<std::string> spot = Words(Evaluate(
+                    browser, std::string(kCentreOfCall) + "(" + JsonValue::Quote(callStart + id + callEnd) + ")"));
+                if (spot.size() != 2)
+                    continue;  // not a visible element: try the next one
+                const double x = std::atof(spot[0].c_str());
+                const double y = std::atof(spot[1].c_str());
+                if (!Mouse(browser, "mouseMoved", x, y, 0) || !Mouse(browser, "mousePressed", x, y, 1) ||
+                    !Mouse(browser, "mouseReleased", x, y, 1))
+                    return {label + ": the click failed"};
+                if (!browser.WaitForEvent("Page.loadEventFired"))
+                    return {label + ": the click opened no page"};
+                const std::string landed = Evaluate(browser, "location.pathname.replace(/^.*\\//, '')");
+                std::vector<std::string> failures;
+                if (landed != target)
+                    failures.push_back(label + ": landed on '" + landed + "', not " + target);
+                if (Evaluate(browser, "document.querySelector('a[href=\"index.html\"]') ? 'yes' : 'no'") != "yes")
+                    failures.push_back(label + ": " + target + " has no link back to index.html");
+                std::cout << "navigated: " << label << " -> " << landed << "\n";
+                return failures;
+            }
+        }
+    }
+    return {"no sample page has a group button that leads to another saved page"};
 }
 
 std::vector<std::string> Words(const std::string& line)
@@ -755,8 +844,11 @@ int Run(const std::string& chromium, const fs::path& source, const fs::path& out
         for (const std::string& failure : CheckHostileDevice(browser, host, out))
             driverFailures.push_back("hostile device: " + failure);
         const size_t exceptionsBefore = browser.Exceptions().size();
-        for (const std::string& failure : CheckDrawnDisplays(browser, host, source, out))
+        std::map<std::string, fs::path> rendered;
+        for (const std::string& failure : CheckDrawnDisplays(browser, host, source, out, rendered))
             driverFailures.push_back("drawn displays: " + failure);
+        for (const std::string& failure : CheckPageNavigation(browser, rendered))
+            driverFailures.push_back("page navigation: " + failure);
         for (size_t i = exceptionsBefore; i < browser.Exceptions().size(); ++i)
             driverFailures.push_back("drawn displays: script exception: " + browser.Exceptions()[i]);
     }

@@ -164,6 +164,8 @@ TEST_F(GroupControlsTest, RangeTextsReadInEveryLocale)
         {LCID_GERMAN, L"2.5", L"R4 2.5"},   {LCID_GERMAN, L"1,5", L"R4 1.5"},  {LCID_ENGLISH_US, L"2.5", L"R4 2.5"},
         {LCID_ENGLISH_US, L"-10", L"R4 -10"}, {LCID_GERMAN, L"0", L"R4 0"},   {LCID_ENGLISH_US, L"abc", L"abc"},
         {LCID_GERMAN, L" 7.25 ", L"R4 7.25"}, {LCID_GERMAN, L"1.000,5", L"R4 1000.5"},
+        // Neither conversion reads the whole text: it goes as it stands, not as the number in front.
+        {LCID_ENGLISH_US, L"5 mA", L"5 mA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.text));

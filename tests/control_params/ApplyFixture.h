@@ -42,9 +42,13 @@ public:
         return Record(L"Progress " + std::to_wstring(value));
     }
 
+    // What Init keeps: the DTM object, its IDtm (whose EDD services judge values) and the invoke id.
     void Connect(IUnknown* dtm, const wchar_t* invokeId)
     {
         m_spDtmObject = dtm;
+        m_spDtm.Release();
+        if (dtm != nullptr)
+            dtm->QueryInterface(&m_spDtm);
         m_bstrInvokeId = invokeId;
     }
     void SetApplication(LONG id) { m_lApplicationId = id; }

@@ -52,6 +52,9 @@ public:
     void SetRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
     void SetDisplaysEnabledForTest(bool enabled) { m_bDisplaysEnabled = enabled ? 1 : 0; }
     void SetDialogTypeForTest(LONG type) { m_lDialogType = type; }
+    void SetDtmStateForTest(LONG state) { m_lDTMState = state; }
+    // The DTM's IDtm as Init keeps it.
+    void KeepIDtmForTest(IDtm* dtm) { m_spDtm = dtm; }
     SParamEntry& Entry(ULONG index) { return GetParamMap()[index]; }
 
     std::vector<std::pair<ULONG, ULONG>> actions;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -80,6 +81,44 @@ public:
             count += messageId == id ? 1 : 0;
         return count;
     }
+    // Validation answers as the test wants (the control's own when unset); every validated id is kept.
+    HRESULT ValidateValueByID(ULONG id, VARIANT_BOOL* valid) override
+    {
+        validated.push_back(id);
+        return validate ? validate(id, valid) : CLumivexCtrl::ValidateValueByID(id, valid);
+    }
+    std::function<HRESULT(ULONG, VARIANT_BOOL*)> validate;
+    std::vector<ULONG> validated;
+    HRESULT SetDirty(BOOL dirty) override
+    {
+        dirtyCalls.push_back(dirty);
+        return CLumivexCtrl::SetDirty(dirty);
+    }
+    std::vector<BOOL> dirtyCalls;
+    // What was shown on every display of a parameter, as "id:value".
+    HRESULT DisplayParameterByID(ULONG id, VARIANT value) override
+    {
+        CComVariant text;
+        text.ChangeType(VT_BSTR, &value);
+        shown.push_back(std::to_wstring(id) + L":" + (text.vt == VT_BSTR && text.bstrVal ? text.bstrVal : L"?"));
+        return CLumivexCtrl::DisplayParameterByID(id, value);
+    }
+    std::vector<std::wstring> shown;
+    // The answer of an item's action list (the control's own when unset).
+    using CLumivexCtrl::PerformAction;
+    HRESULT PerformAction(ULONG itemId, ULONG actionCode, bool postValuesShown) override
+    {
+        return performAction ? performAction(itemId, actionCode)
+                             : CLumivexCtrl::PerformAction(itemId, actionCode, postValuesShown);
+    }
+    std::function<HRESULT(ULONG, ULONG)> performAction;
+    // The ids whose status the page was asked to show again.
+    HRESULT SetParameterStatusByID(ULONG id, ULONG status) override
+    {
+        statusShown.push_back(id);
+        return CLumivexCtrl::SetParameterStatusByID(id, status);
+    }
+    std::vector<ULONG> statusShown;
     HRESULT StartDynamicUpdate() override
     {
         ++cyclicStarts;

@@ -8,6 +8,7 @@
 #include "FDT_Toolkit/interfaces/DtmMessageIds.h"
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
+#include "control/MenuVocabulary.h"
 #include "FDT_Toolkit/interfaces/IvqFDTDisplayObject.h"
 #include "peers/controls/DisplayObjectControl.h"
 #include "peers/controls/ParamGroupDisplayControl.h"
@@ -63,6 +64,7 @@ public:
     void SetApplication(LONG id) { m_lApplicationId = id; }
     void SetOnlineSwitches(LONG count) { CountOnlineSwitch(count - OnlineSwitches()); }
     void Attach(IWebBrowser2* browser) { UseWebBrowser(browser); }
+    HRESULT LoadText(BSTR text, IXMLDOMDocument2** document) { return LoadDocumentText(text, document); }
     void SetRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
 
     std::vector<std::wstring> calls;
@@ -270,6 +272,72 @@ TEST_F(PipelineTest, LeavingAPageRunsItsChartMembersExitActionsAndStopsTheContro
                                                 L"StopDynamicUpdate"};
     EXPECT_EQ(expected, control->calls);
     EXPECT_TRUE(peer->Stopped());
+    RevokePeerControlClasses();
+}
+
+// The tree's root may be a node of another document than the held one: leaving the page looks its
+// objects' owners up in that document as "//GRAPH[@ID=n]" and "//CHART[@ID=n]" find them there (graphs
+// first, the first in document order, an id written otherwise read as the query reads it).
+TEST_F(PipelineTest, LeavingAPageFindsTheOwnersTheQueryFindsInTheTreesDocument)
+{
+    RegisterPeerControlClasses();
+    const struct {
+        const char* what;
+        const wchar_t* before;
+        ULONG exitMember;
+    } cases[] = {
+        {"nothing before the chart", L"", 410},
+        {"a repeated chart id and one that is no number",
+         L"<CHART ID=\"x400\" name=\"t\"><MEMBER><SOURCE ID=\"701\" EXIT_ACTIONS=\"true\"/></MEMBER></CHART>"
+         L"<CHART ID=\"400\" name=\"r\"><MEMBER><SOURCE ID=\"702\" EXIT_ACTIONS=\"true\"/></MEMBER></CHART>",
+         702},
+        {"a graph of the id written with spaces and zeros",
+         L"<GRAPH ID=\" 0400.0 \" name=\"g\"><MEMBER><WAVEFORM ID=\"703\" EXIT_ACTIONS=\"true\"/></MEMBER></GRAPH>",
+         703},
+        {"a graph of another id", L"<GRAPH ID=\"4000\" name=\"g\"><MEMBER><WAVEFORM ID=\"704\" EXIT_ACTIONS=\"true\"/>"
+                                   L"</MEMBER></GRAPH>",
+         410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewControl(13, "examples/flow-meter/device.xml");
+        CComPtr<IXMLDOMNode> member;
+        control->MenuDocument()->selectSingleNode(CComBSTR(L"//CHART[@ID=400]/MEMBER/SOURCE[@ID=410]"), &member);
+        ASSERT_TRUE(member);
+        CComQIPtr<IXMLDOMElement>(member)->setAttribute(CComBSTR(L"EXIT_ACTIONS"), CComVariant(L"true"));
+        ASSERT_EQ(S_OK, control->DisplayNewGroup(21));
+
+        CComBSTR held;
+        ASSERT_EQ(S_OK, control->MenuDocument()->get_xml(&held));
+        std::wstring text(held.m_str, held.Length());
+        const size_t chart = text.find(L"<CHART ID=\"400\"");
+        ASSERT_NE(chart, std::wstring::npos);
+        text.insert(chart, c.before);
+        CComPtr<IXMLDOMDocument2> other;
+        ASSERT_EQ(S_OK, control->LoadText(CComBSTR(text.c_str()), &other));
+        CComPtr<IXMLDOMNode> root;
+        ASSERT_EQ(S_OK, other->selectSingleNode(CComBSTR(MenuVocabulary::kTopMenu), &root));
+        control->SetRoot(root);
+
+        // What the queries find is what the index must find.
+        CComPtr<IXMLDOMNode> owner;
+        if (root->selectSingleNode(CComBSTR(L"//GRAPH[@ID=400]"), &owner) != S_OK)
+            root->selectSingleNode(CComBSTR(L"//CHART[@ID=400]"), &owner);
+        ASSERT_TRUE(owner);
+        CComPtr<IXMLDOMNode> queriedMember;
+        owner->selectSingleNode(CComBSTR(L"MEMBER/*[@EXIT_ACTIONS='true']/@ID"), &queriedMember);
+        ASSERT_TRUE(queriedMember);
+        CComBSTR queriedId;
+        queriedMember->get_text(&queriedId);
+        EXPECT_EQ(std::to_wstring(c.exitMember), std::wstring(queriedId.m_str, queriedId.Length()));
+
+        control->calls.clear();
+        ASSERT_EQ(S_OK, control->StopDisplayGroup(21));
+        EXPECT_EQ((std::vector<std::wstring>{L"ExecuteAction " + std::to_wstring(c.exitMember) + L" " +
+                                                 std::to_wstring(LUMIVEX_ACTION_EXIT),
+                                             L"StopDynamicUpdate"}),
+                  control->calls);
+    }
     RevokePeerControlClasses();
 }
 

@@ -108,6 +108,12 @@ TEST_F(TranslationTest, NamedStringsComeFromTheStringListOrTheCallersDefault)
     EXPECT_EQ(E_INVALIDARG, control->GetTranslatedString(CComBSTR(L"OptionSupport"), &missing));
     EXPECT_FALSE(missing);
     EXPECT_EQ(E_INVALIDARG, control->GetTranslatedString(CComBSTR(L"Applychanges"), nullptr));
+    // A service that fails without finding the text answers as one that did not find it.
+    simulator->Fail("IvqFdtTranslationService::GetText", E_ACCESSDENIED);
+    CComBSTR failed;
+    EXPECT_EQ(E_INVALIDARG, control->GetTranslatedString(CComBSTR(L"Applychanges"), &failed));
+    EXPECT_FALSE(failed);
+    simulator->ClearInjections();
 
     // The callers' form: the default on any failure.
     CComBSTR fallback;

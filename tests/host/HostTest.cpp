@@ -607,6 +607,16 @@ TEST_F(HostTest, DrawnDisplaysEscapeTheDevicesTexts)
         << displays;
     for (const char* raw : {"<script", "<img", "onerror=y()\"", "javascript:", "'"})
         EXPECT_EQ(std::string::npos, displays.find(raw)) << raw << "\n" << displays;
+    // The navigation script the pages load is made of menu ids and the host's file names only.
+    const std::string script = ReadAll(out / "pages" / "navigation.js");
+    const size_t mapStart = script.find("var pages = {");
+    const size_t mapEnd = script.find("};", mapStart);
+    ASSERT_NE(std::string::npos, mapEnd) << script;
+    const std::string map = script.substr(mapStart, mapEnd - mapStart);
+    EXPECT_NE(std::string::npos, map.find("\"20\": \"page-")) << map;
+    EXPECT_EQ(std::string::npos, map.substr(13).find_first_not_of("0123456789\": ,\n-pagehtml.")) << map;
+    for (const auto& [name, page] : WrittenPages(out / "pages"))
+        EXPECT_NE(std::string::npos, page.find("<a href=\"index.html\">")) << name;
 }
 
 }  // namespace

@@ -483,6 +483,10 @@ const SystemQuery kXPathQueries[] = {
         {kHeldMenu, L"//MENU[@ID=10]", L"./ITEM[not(MENU) and not(EDIT_DISPLAY)]", 4, L"ITEM:"},
         {kHeldMenu, L"//MENU[@ID=10]/ITEM[5]", L".//VARIABLE", 1, L"VARIABLE:7"},
         {kHeldMenu, L"//MENU[@ID=10]", L".//VARIABLE", 3, L"VARIABLE:5"},
+        {kHeldMenu, L"", L"//MENU", 15, L"MENU:0"},
+        {kHeldMenu, L"", L"//EDIT_DISPLAY", 1, L"EDIT_DISPLAY:11"},
+        {kHeldMenu, L"//MENU[@ID=10]/ITEM[1]", L"EDIT_DISPLAY", 1, L"EDIT_DISPLAY:11"},
+        {kHeldMenu, L"//MENU[@ID=10]/ITEM[2]", L"EDIT_DISPLAY", 0, L""},
         // Options, cyclic update, events, DTM messages.
         {kHeldMenu, L"", L"/MENU/@options", 1, L"Start;Stop"},
         // Apply: the write actions of the shown page's node.
