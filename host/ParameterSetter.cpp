@@ -428,6 +428,7 @@ bool ParameterSetter::SetValues(FdtFrame& frame, HWND host, DtmSimulator& dtm)
 
     const auto before = ValuesOf(dtm);
     size_t refused = 0;
+    size_t givenUp = 0;
     for (const ParameterAssignment& assignment : m_options.assignments) {
         const std::string key = FindVariableKey(dtm.Device().menuDocument, assignment.parameter);
         if (key.empty())
@@ -479,7 +480,16 @@ bool ParameterSetter::SetValues(FdtFrame& frame, HWND host, DtmSimulator& dtm)
             if (call.method == "IvqFdtActiveXRegistration::MessageBox")
                 messages += (messages.empty() ? "" : "; ") + Narrow(call.ArgumentText(0));
         }
-        for (size_t i = calls.size(); i > callsBefore; --i) {
+        for (size_t i = callsBefore; i < calls.size(); ++i) {
+            // The DTM's actions after an edit may refuse it; the control then shows the DTM's value again.
+            const DtmCall& call = calls[i];
+            if (call.method == "IvqFdtEddServices::ExecuteActions" && FAILED(call.result)) {
+                verdict = "given up: the device's DTM refused the edit's actions (" + Hex(call.result) +
+                          "), the field shows its value again";
+                break;
+            }
+        }
+        for (size_t i = calls.size(); verdict == "accepted" && i > callsBefore; --i) {
             const DtmCall call = calls[i - 1];
             ULONG status = 0;
             HRESULT hr = S_OK;
@@ -493,8 +503,10 @@ bool ParameterSetter::SetValues(FdtFrame& frame, HWND host, DtmSimulator& dtm)
                 verdict = "refused by the device's DTM (status " + Hex(static_cast<HRESULT>(FAILED(hr) ? hr : status)) + ")";
             break;
         }
-        const bool accepted = verdict == "accepted";
-        refused += accepted ? 0 : 1;
+        if (verdict.rfind("given up", 0) == 0)
+            ++givenUp;
+        else if (verdict != "accepted")
+            ++refused;
         m_out << assignment.parameter << " = " << assignment.value << ": " << verdict;
         if (!messages.empty())
             m_out << ": " << messages;
@@ -532,5 +544,8 @@ bool ParameterSetter::SetValues(FdtFrame& frame, HWND host, DtmSimulator& dtm)
     if (!frame.RequestedCloseResult())
         return Fail("OK did not close the dialog");
     m_out << (changed.empty() ? "nothing changed\n" : "applied:\n" + changed);
+    if (givenUp)
+        return Fail(std::to_string(givenUp) + (givenUp == 1 ? " edit was" : " edits were") +
+                    " given up by the device's DTM: not applied");
     return true;
 }

@@ -659,7 +659,7 @@ TEST_F(HostSetTest, AnAcceptedValueIsKeptAcrossANewStartAndRendered)
     bool shown = false;
     for (const auto& file : fs::directory_iterator(out / "pages")) {
         const std::string page = ReadAll(file.path());
-        const size_t field = page.find("NAME=\"damping\"");
+        const size_t field = page.find("name=\"damping\"");
         shown = shown || (field != std::string::npos && page.find("value=\"2.5\"", field) != std::string::npos);
     }
     EXPECT_TRUE(shown) << "no rendered page shows the applied damping";
@@ -689,16 +689,32 @@ TEST_F(HostSetTest, ARefusedValueChangesNothingAndSaysWhy)
 
 TEST_F(HostSetTest, AnEnumerationIsSetByItsTextOrItsNumber)
 {
+    // The flow meter's units take their edits; the pressure transmitter's unit has actions that refuse them.
+    fs::remove_all(device);
+    fs::copy(Source("examples/flow-meter"), device, fs::copy_options::recursive);
     ProgramRun run;
-    Set("unit=psi", &run);
+    Set("flow_unit=M3/H", &run);
     ASSERT_EQ(0, run.exitCode) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("Pressure unit: 0 -> 1")) << run.output;
-    Set("unit=2", &run);
+    EXPECT_NE(std::string::npos, run.output.find("Flow unit: 1 -> 0")) << run.output;
+    // The third unit has no text in the menu document: its number is what the page offers.
+    Set("flow_unit=2", &run);
     ASSERT_EQ(0, run.exitCode) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("Pressure unit: 1 -> 2")) << run.output;
-    Set("unit=furlong", &run);
+    EXPECT_NE(std::string::npos, run.output.find("Flow unit: 0 -> 2")) << run.output;
+    Set("flow_unit=furlong", &run);
     EXPECT_EQ(1, run.exitCode) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("takes one of bar (0), psi (1), kPa (2)")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("takes one of m3/h (0), l/min (1), 2 (2)")) << run.output;
+}
+
+TEST_F(HostSetTest, AnEditTheDtmsActionsRefuseIsGivenUpAndTheOthersAreApplied)
+{
+    ProgramRun run;
+    Set("unit=psi damping=3", &run);
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("unit = psi: given up: the device's DTM refused the edit's actions"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Damping: 0.5 -> 3")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Pressure unit:")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("1 edit was given up by the device's DTM: not applied")) << run.output;
 }
 
 TEST_F(HostSetTest, BadSetCommandLinesSayWhatIsWrong)
