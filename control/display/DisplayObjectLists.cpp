@@ -217,6 +217,7 @@ template HRESULT Lists::ClearMemberList(IvqFdtDisplayObjectStore*, BSTR);
 template HRESULT Lists::OpenMemberList(BSTR, CComPtr<IvqFdtDisplayObjectStore>&);
 template HRESULT Lists::PutMemberHead(CDisplayObjectListEntries&, IXMLDOMNode*, const OLECHAR*, const OLECHAR*);
 template HRESULT Lists::SetListParameters(IvqFdtDisplayObjectStore*, BSTR, SafeArrayHolder&);
+template const OLECHAR* Lists::TextOf(BSTR);
 template HRESULT Lists::PutObjectHead(CDisplayObjectListEntries&, IXMLDOMNode*, BSTR, const OLECHAR*);
 template HRESULT Lists::RegisterObjectList(IvqFdtDisplayObjectStore*, BSTR, CDisplayObjectListEntries&);
 template HRESULT Lists::PrepareGridList(IXMLDOMNode*, BSTR);
