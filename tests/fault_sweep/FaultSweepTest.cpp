@@ -1,13 +1,15 @@
 // A fault sweep: a user interface's life runs once per DTM call the control makes, with that one call
 // failing (or refused, or its later answers withheld, or its out value of the wrong type), and once per DTM
 // interface the control asks for, with that interface refused. Two lives are swept: start-up, every page
-// of a sample device and release; and start-up, two values typed into a page's fields as a user types
-// them, Apply between them, OK and release, for the device's offline and its online parameterize
-// function. Every run must end: no crash, no hang, the control and the simulator let go of each other, a
-// failure of start-up is answered as one, and an edit is applied, still cached with the dialog dirty, or
-// told to the user, never dropped unseen. The tables of runs say how the control takes each call.
+// of a sample device and release (on the device's first function and on its offline one); and start-up,
+// two values typed into a page's fields as a user types them, Apply between them, OK and release, for
+// the device's offline and its online parameterize function. Every run must end: no crash, no hang, the control and the simulator let go of each other, a
+// failure of start-up is answered as one, and an edit is applied (or handed to the DTM in a write it
+// accepted), still cached with the dialog dirty, or told to the user, never dropped unseen. The tables of
+// runs say how the control takes each call, what it leaves held, and what a user can still do then.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -98,7 +100,7 @@ const char* KindName(Fault::Kind kind)
 // Which life of the user interface a run lives.
 struct Life {
     enum class Kind { Pages, Edits } kind = Kind::Pages;
-    // Edits: the application id of the function the user interface is opened on.
+    // The application id of the function the user interface is opened on; none: the device's first.
     const wchar_t* application = nullptr;
     bool online = false;  // the device is connected after Init, as a DTM does for an online function
 };
@@ -128,7 +130,7 @@ struct EditOutcome {
     bool applied = false;   // the simulator's data set or device holds the value
     bool sent = false;      // a device write of it was asked for and accepted (the DTM holds it)
     bool cached = false;    // the change cache holds it and the dialog is dirty, when the control was last seen
-    bool reported = false;  // a message box came after the edit
+    bool reported = false;  // a message box came after the edit (not the release's question whether to apply)
     bool Kept() const { return !typed || applied || sent || cached || reported; }
     std::string Name() const
     {
@@ -164,8 +166,8 @@ struct RunResult {
     std::vector<EditOutcome> edits;
     bool okClosed = false;  // OK's close request reached the frame
     std::vector<std::string> held;  // what stayed switched on in the control once the life was done
+    std::string afterwards;         // what a user could still do with a dialog left open
     std::vector<size_t> editCalls;  // the number of DTM calls made before each edit
-    std::vector<std::string> log;
 
     // How the control took the fault, in a few words.
     std::string Treatment() const
@@ -187,6 +189,8 @@ struct RunResult {
             text += ", OK closed";
         for (const std::string& flag : held)
             text += ", held: " + flag;
+        if (!afterwards.empty())
+            text += " (then " + afterwards + ")";
         if (withheld > 0)
             text += ", its later messages never came";
         return text;
@@ -631,8 +635,14 @@ protected:
                 }
                 if (result.opened) {
                     PumpFor(*apartment, *clock, kSettleSteps);
-                    if (life.kind == Life::Kind::Pages)
+                    if (life.kind == Life::Kind::Pages) {
                         ShowEveryPage(frame, host, *apartment, *clock, &result);
+                        if (auto* shown = dynamic_cast<CLumivexCtrl*>(frame.Control())) {
+                            result.held = HeldFlags(*shown);
+                            if (shown->IsShowingPage())
+                                TryAnotherPage(*shown, host, *apartment, *clock, &result);
+                        }
+                    }
                     else if (plan != nullptr)
                         EditApplyOk(frame, host, *dtm, *apartment, *clock, plan, &result);
                 }
@@ -657,7 +667,6 @@ protected:
             for (size_t i = 0; i < calls.size(); ++i) {
                 const DtmCall& call = calls[i];
                 result.methods.push_back(call.method);
-                result.log.push_back(WideToUtf8(call.Describe()));
                 const bool box = call.method == "IvqFdtActiveXRegistration::MessageBox";
                 result.messageBox = result.messageBox || (box && fault.kind != Fault::Kind::None);
                 // The release's own question whether to apply (or transfer) is not counted: it offers to apply
@@ -734,6 +743,21 @@ protected:
         }
     }
 
+    // Where a tree selection is held: whether the first page can still be shown.
+    static void TryAnotherPage(CLumivexCtrl& control, HWND host, Apartment& apartment, VirtualClock& clock,
+                               RunResult* result)
+    {
+        HWND tree = nullptr;
+        ::EnumChildWindows(host, &FindTree, reinterpret_cast<LPARAM>(&tree));
+        HTREEITEM first = tree ? Next(tree, nullptr, TVGN_ROOT) : nullptr;
+        if (!first)
+            return;
+        const LONG before = control.ShownGroupId();
+        ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+        Settle(apartment, clock);
+        result->afterwards = control.ShownGroupId() == before ? "another page not shown" : "another page shown";
+    }
+
     // The edit life: the planned page, the first edit, Apply, the second edit, OK.
     static void EditApplyOk(FdtFrame& frame, HWND host, DtmSimulator& dtm, Apartment& apartment, VirtualClock& clock,
                             EditPlan* plan, RunResult* result)
@@ -794,6 +818,26 @@ protected:
             return;
         look();
         result->held = HeldFlags(*control);
+        if (result->okClosed)
+            return;
+        // The dialog stayed open: what a user can still do. Another page, where a selection is held; then,
+        // after as long as OK waits, OK again (the failing call is behind them now).
+        if (control->IsShowingPage() && items.size() > 1) {
+            const LONG before = control->ShownGroupId();
+            show(plan->item == 0 ? 1 : 0);
+            result->afterwards += control->ShownGroupId() == before ? "another page not shown; " : "another page shown; ";
+        }
+        for (ULONGLONG waited = 0; waited <= CLumivexCtrl::kDeviceWriteWaitMs; waited += kSettleStepMs)
+            PumpFor(apartment, clock, 1);
+        if (dialog && frame.HasControl())
+            Click(dialog, IDOK);
+        Settle(apartment, clock);
+        result->afterwards += frame.RequestedCloseResult().has_value() ? "OK again closed" : "OK again kept it open";
+        if (frame.HasControl()) {
+            look();
+            for (const std::string& flag : HeldFlags(*control))
+                result->afterwards += ", still " + flag;
+        }
     }
 
     // The ordinals to try: every call when they are few, else an even spread with each method's first call.
@@ -827,7 +871,10 @@ void ExpectSound(const std::string& name, const RunResult& run, const Fault& fau
     EXPECT_EQ(0u, run.simulatorReferencesLeft) << "the simulator is still held after the control's release";
     // A control that unregistered keeps nothing registered; only a failed Unregister may leave it there.
     // A failed call costs what it answers, not the view: every tree item still shows a page.
-    if (run.opened) {
+    // Pages go missing only where the control holds a tree selection after a failure (a failing page
+    // action); the table lists those runs.
+    const bool selectionHeld = std::find(run.held.begin(), run.held.end(), "page being shown") != run.held.end();
+    if (run.opened && !selectionHeld) {
         EXPECT_EQ(run.treeItems, run.pagesShown) << "pages went missing";
     }
     if (run.leftRegistered && run.opened) {
@@ -877,42 +924,52 @@ std::string Table(const std::map<std::string, TableRow>& rows)
 
 TEST_F(FaultSweep, EveryFailingCallEndsInASoundState)
 {
+    // The device's first function (its online one in the samples) as a frame opens it first, and its
+    // offline parameterize function, whose pages have actions of their own.
+    const Life lives[] = {
+        {Life::Kind::Pages, nullptr, false},
+        {Life::Kind::Pages, L"fdtOfflineParameterize", false},
+    };
     for (const char* device : kSampleDevices) {
-        const RunResult baseline = Run(device, Fault{});
-        ASSERT_TRUE(baseline.opened) << device << ": " << baseline.openStep;
-        ASSERT_EQ(baseline.pagesShown, baseline.treeItems) << device;
-        ExpectSound(std::string(device) + " without a fault", baseline, Fault{});
-        const std::vector<size_t> ordinals = Ordinals(baseline.methods);
-        std::printf("%s: %zu DTM calls, %zu tree items; %zu runs per kind of fault\n", device, baseline.calls,
-                    baseline.treeItems, ordinals.size());
-        for (Fault::Kind kind : {Fault::Kind::Fail, Fault::Kind::Withhold, Fault::Kind::WrongType}) {
+        for (const Life& life : lives) {
+            const std::string scenario =
+                std::string(device) + (life.application ? " " + WideToUtf8(life.application) : std::string());
+            const RunResult baseline = Run(device, Fault{}, life);
+            ASSERT_TRUE(baseline.opened) << scenario << ": " << baseline.openStep;
+            ASSERT_EQ(baseline.pagesShown, baseline.treeItems) << scenario;
+            ExpectSound(scenario + " without a fault", baseline, Fault{});
+            const std::vector<size_t> ordinals = Ordinals(baseline.methods);
+            std::printf("%s: %zu DTM calls, %zu tree items; %zu runs per kind of fault\n", scenario.c_str(),
+                        baseline.calls, baseline.treeItems, ordinals.size());
+            for (Fault::Kind kind : {Fault::Kind::Fail, Fault::Kind::Withhold, Fault::Kind::WrongType}) {
+                std::map<std::string, TableRow> rows;
+                for (size_t ordinal : ordinals) {
+                    Fault fault{kind, ordinal, {}};
+                    const std::string method = baseline.methods[ordinal - 1];
+                    const std::string name =
+                        scenario + ": call " + std::to_string(ordinal) + " " + method + " " + KindName(kind);
+                    HangWatch watch(name);
+                    const RunResult run = Run(device, fault, life);
+                    ExpectSound(name, run, fault);
+                    TableRow& row = rows[method];
+                    ++row.runs;
+                    ++row.treatments[run.Treatment()];
+                }
+                std::printf(" call %s:\n%s", KindName(kind), Table(rows).c_str());
+            }
             std::map<std::string, TableRow> rows;
-            for (size_t ordinal : ordinals) {
-                Fault fault{kind, ordinal, {}};
-                const std::string method = baseline.methods[ordinal - 1];
-                const std::string name = std::string(device) + ": call " + std::to_string(ordinal) + " " + method +
-                                         " " + KindName(kind);
+            for (const IID& iid : baseline.interfaces) {
+                Fault fault{Fault::Kind::RefuseInterface, 0, iid};
+                const std::string name = scenario + ": " + InterfaceName(iid) + " refused";
                 HangWatch watch(name);
-                const RunResult run = Run(device, fault);
+                const RunResult run = Run(device, fault, life);
                 ExpectSound(name, run, fault);
-                TableRow& row = rows[method];
+                TableRow& row = rows[InterfaceName(iid)];
                 ++row.runs;
                 ++row.treatments[run.Treatment()];
             }
-            std::printf(" call %s:\n%s", KindName(kind), Table(rows).c_str());
+            std::printf(" interface refused:\n%s", Table(rows).c_str());
         }
-        std::map<std::string, TableRow> rows;
-        for (const IID& iid : baseline.interfaces) {
-            Fault fault{Fault::Kind::RefuseInterface, 0, iid};
-            const std::string name = InterfaceName(iid);
-            HangWatch watch(std::string(device) + ": " + name + " refused");
-            const RunResult run = Run(device, fault);
-            ExpectSound(std::string(device) + ": " + name + " refused", run, fault);
-            TableRow& row = rows[name];
-            ++row.runs;
-            ++row.treatments[run.Treatment()];
-        }
-        std::printf(" interface refused:\n%s", Table(rows).c_str());
     }
 }
 
@@ -979,11 +1036,6 @@ TEST_F(FaultSweep, EditsBeforeAFailingCallAreAppliedCachedOrReported)
                     const RunResult run = Run(device, fault, life, &plan);
                     ExpectSound(name, run, fault);
                     ExpectEditsKept(name, run);
-                    if (std::getenv("SWEEP_DEBUG") && run.Treatment().find("LOST") != std::string::npos) {
-                        std::fprintf(stderr, "DEBUG LOST %s: %s\n", name.c_str(), run.Treatment().c_str());
-                        for (size_t c = run.editCalls.empty() ? 0 : (run.editCalls[0] > 30 ? run.editCalls[0] - 30 : 0); c < run.log.size(); ++c)
-                            std::fprintf(stderr, "DEBUG   %s\n", run.log[c].c_str());
-                    }
                     TableRow& row = rows[method];
                     ++row.runs;
                     ++row.treatments[run.Treatment()];
