@@ -3,10 +3,11 @@
 // interface the control asks for, with that interface refused. Two lives are swept: start-up, every page
 // of a sample device and release (on the device's first function and on its offline one); and start-up,
 // two values typed into a page's fields as a user types them, Apply between them, OK and release, for
-// the device's offline and its online parameterize function. Every run must end: no crash, no hang, the control and the simulator let go of each other, a
-// failure of start-up is answered as one, and an edit is applied (or handed to the DTM in a write it
-// accepted), still cached with the dialog dirty, or told to the user, never dropped unseen. The tables of
-// runs say how the control takes each call, what it leaves held, and what a user can still do then.
+// the device's offline and its online parameterize function. Every run must end: no crash, no hang, the
+// control and the simulator let go of each other, a failure of start-up is answered as one, and an edit
+// is applied (or handed to the DTM in a write it accepted), still cached with the dialog dirty, or told
+// to the user, never dropped unseen. The tables of runs say how the control takes each call, what it
+// leaves held, and what a user can still do then.
 #include <gtest/gtest.h>
 
 #include <algorithm>
