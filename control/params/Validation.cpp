@@ -71,7 +71,8 @@ HRESULT CValidation<T>::ValidatePageParameter(ULONG id, VARIANT_BOOL* valid)
     CComPtr<IvqFdtParamInfo> info;
     CComVariant handling;
     bool compared = false;
-    if (Control().QueryDtm(info) && SUCCEEDED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling))) {
+    if (Control().QueryDtm(info) &&
+        SUCCEEDED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling))) {
         ULONG handlingBits = 0;
         const bool handlingIsOne = SUCCEEDED(T::VariantTo32Bits(handling, &handlingBits)) && handlingBits == 1;
         const bool againstDevice = ((Control().GetDialogType() & VQFDT_DLG_OFFLINE) == 0 && handlingIsOne) ||

@@ -376,7 +376,8 @@ bool Holds(const DtmSimulator& dtm, const FieldEdit& edit)
     if (!parameter)
         return false;
     const std::optional<CComVariant> typed = dtmsim::FromText(edit.typed, parameter->type);
-    return typed && (dtmsim::SameValue(*typed, parameter->dataSetValue) || dtmsim::SameValue(*typed, parameter->deviceValue));
+    return typed &&
+           (dtmsim::SameValue(*typed, parameter->dataSetValue) || dtmsim::SameValue(*typed, parameter->deviceValue));
 }
 
 // An accepted request of the DTM to write the parameter to the device.
@@ -681,8 +682,10 @@ protected:
                 }
             }
             if (plan != nullptr) {
-                for (size_t e = 0; e < result.edits.size(); ++e)
-                    result.edits[e].applied = result.edits[e].applied || (result.edits[e].typed && Holds(*dtm, plan->edits[e]));
+                for (size_t e = 0; e < result.edits.size(); ++e) {
+                    EditOutcome& edit = result.edits[e];
+                    edit.applied = edit.applied || (edit.typed && Holds(*dtm, plan->edits[e]));
+                }
             }
             result.calls = dtm->Calls().size();
             result.withheld = dtm->WithheldMessages();
@@ -792,8 +795,9 @@ protected:
         const auto look = [&] {
             for (size_t e = 0; e < result->edits.size(); ++e) {
                 CComVariant value;
+                const ULONG id = plan->edits[e].id;
                 result->edits[e].cached =
-                    SUCCEEDED(control->ChangeCache().GetParamFromCache(dialogType, plan->edits[e].id, &value, nullptr)) &&
+                    SUCCEEDED(control->ChangeCache().GetParamFromCache(dialogType, id, &value, nullptr)) &&
                     control->IsDirty();
             }
         };
@@ -826,7 +830,8 @@ protected:
         if (control->IsShowingPage() && items.size() > 1) {
             const LONG before = control->ShownGroupId();
             show(plan->item == 0 ? 1 : 0);
-            result->afterwards += control->ShownGroupId() == before ? "another page not shown; " : "another page shown; ";
+            result->afterwards +=
+                control->ShownGroupId() == before ? "another page not shown; " : "another page shown; ";
         }
         for (ULONGLONG waited = 0; waited <= CLumivexCtrl::kDeviceWriteWaitMs; waited += kSettleStepMs)
             PumpFor(apartment, clock, 1);
