@@ -747,6 +747,7 @@ TEST_F(HostSetTest, BadSetCommandLinesSayWhatIsWrong)
         {"", "set takes NAME=VALUE"},
         {"=5", "set takes NAME=VALUE, not '=5'"},
         {"nosuch=1", "the menu document has no parameter 'nosuch'"},
+        {"damping=3 nosuch=1", "the menu document has no parameter 'nosuch'"},
         {"damping=1 --function 3", "the device has no parameterize function 3"},
     };
     for (const Case& c : cases) {
@@ -755,5 +756,8 @@ TEST_F(HostSetTest, BadSetCommandLinesSayWhatIsWrong)
         Set(c.arguments, &run);
         EXPECT_NE(0, run.exitCode);
         EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+        // Nothing was typed, so nothing is kept.
+        EXPECT_EQ(std::string::npos, run.output.find(": accepted")) << run.output;
+        EXPECT_FALSE(fs::exists(device / "kept-values.xml")) << run.output;
     }
 }
