@@ -767,7 +767,7 @@ bool PageRenderer::Run()
     return ok;
 }
 
-bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& modulePath, const DtmSimulator& dtm)
+bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& modulePath, DtmSimulator& dtm)
 {
     HWND browserHost = FindDescendant(host, AX_HOST_WINDOW_CLASS, kBrowserHostId);
     if (!browserHost)
@@ -819,6 +819,10 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     int openLists = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const TreeEntry& entry = entries[i];
+        // Only this page's calls are read below; a log kept over every page would grow with the number of
+        // pages times the variables each show asks about, and its millions of small blocks slow every
+        // allocation of the run.
+        dtm.ClearCalls();
         const size_t callsBefore = dtm.Calls().size();
         ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
         if (!PumpUntilIdle(frame, m_options.pageTimeoutMs))

@@ -23,7 +23,7 @@ public:
 
 private:
     bool RenderPages(class FdtFrame& frame, struct HWND__* host, const std::wstring& modulePath,
-                     const class DtmSimulator& dtm);
+                     class DtmSimulator& dtm);
     // The output folder is ours: new, empty, or marked by an earlier run, whose files are removed.
     bool PrepareOutFolder();
     // Adds a file (relative to the output folder) to the folder's marker.

@@ -100,7 +100,8 @@ void CTreeStatus<T>::ForgetTreeStatusIndex()
     m_menus.clear();
     m_valueObjects.clear();
     m_itemStates.clear();
-    m_itemsOfParameter.clear();
+    m_itemsOfMenu.clear();
+    m_menusOfParameter.clear();
     m_bStatesComplete = false;
 }
 
@@ -213,6 +214,13 @@ typename CTreeStatus<T>::SStatusMenu* CTreeStatus<T>::MenuOfItem(HWND tree, HTRE
             menu->variables.push_back(resolved);
         }
     }
+    for (const SStatusVariable& variable : menu->variables) {
+        if (variable.validityFalse || variable.id == 0)
+            continue;
+        std::vector<ULONG>& menus = m_menusOfParameter[variable.id];
+        if (menus.empty() || menus.back() != groupId)
+            menus.push_back(groupId);
+    }
     SStatusMenu* kept = menu.get();
     m_menus.emplace(groupId, std::move(menu));
     return kept;
@@ -275,12 +283,11 @@ unsigned CTreeStatus<T>::UpdateSubTreeStatus(HWND tree, HTREEITEM first)
         }
         if (menu != nullptr) {
             own = OwnState(*menu);
-            for (const SStatusVariable& variable : menu->variables) {
-                if (!variable.validityFalse && variable.id != 0) {
-                    std::vector<HTREEITEM>& items = m_itemsOfParameter[variable.id];
-                    if (std::find(items.begin(), items.end(), item) == items.end())
-                        items.push_back(item);
-                }
+            LPARAM data = 0;
+            if (ItemData(tree, item, &data)) {
+                std::vector<HTREEITEM>& items = m_itemsOfMenu[static_cast<ULONG>(data)];
+                if (std::find(items.begin(), items.end(), item) == items.end())
+                    items.push_back(item);
             }
         }
         state = std::max(state, own);
@@ -302,7 +309,7 @@ unsigned CTreeStatus<T>::UpdateTreeStatus(HWND tree)
         return 1;
     IndexDocument();
     m_itemStates.clear();
-    m_itemsOfParameter.clear();
+    m_itemsOfMenu.clear();
     m_hStatesTree = tree;
     m_bStatesComplete = true;
     return UpdateSubTreeStatus(tree, Next(tree, nullptr, TVGN_ROOT));
@@ -316,22 +323,27 @@ unsigned CTreeStatus<T>::UpdateTreeStatusForParameter(HWND tree, ULONG id)
     IndexDocument();
     if (!m_bStatesComplete || tree != m_hStatesTree || m_spIndexedRoot.p == nullptr)
         return UpdateTreeStatus(tree);
-    // Only the menus that hold the parameter and their ancestors can change.
-    std::vector<HTREEITEM> changed;
-    if (auto items = m_itemsOfParameter.find(id); items != m_itemsOfParameter.end()) {
-        for (HTREEITEM item : items->second) {
-            auto kept = m_itemStates.find(item);
-            LPARAM data = 0;
-            bool failed = false;
-            // An item that is gone or now shows another menu: the tree changed since, all is computed.
-            if (kept == m_itemStates.end() || !ItemData(tree, item, &data) || data != kept->second.data)
-                return UpdateTreeStatus(tree);
-            SStatusMenu* menu = MenuOfItem(tree, item, &failed);
-            if (menu == nullptr)
-                return UpdateTreeStatus(tree);
-            kept->second.own = OwnState(*menu);
-            changed.push_back(item);
+    // Only the items of the menus that hold the parameter and their ancestors can change.
+    std::vector<HTREEITEM> holding;
+    if (auto menus = m_menusOfParameter.find(id); menus != m_menusOfParameter.end()) {
+        for (ULONG groupId : menus->second) {
+            if (auto items = m_itemsOfMenu.find(groupId); items != m_itemsOfMenu.end())
+                holding.insert(holding.end(), items->second.begin(), items->second.end());
         }
+    }
+    std::vector<HTREEITEM> changed;
+    for (HTREEITEM item : holding) {
+        auto kept = m_itemStates.find(item);
+        LPARAM data = 0;
+        bool failed = false;
+        // An item that is gone or now shows another menu: the tree changed since, all is computed.
+        if (kept == m_itemStates.end() || !ItemData(tree, item, &data) || data != kept->second.data)
+            return UpdateTreeStatus(tree);
+        SStatusMenu* menu = MenuOfItem(tree, item, &failed);
+        if (menu == nullptr)
+            return UpdateTreeStatus(tree);
+        kept->second.own = OwnState(*menu);
+        changed.push_back(item);
     }
     for (HTREEITEM item : changed) {
         for (HTREEITEM current = item; current != nullptr;) {

@@ -79,10 +79,12 @@ private:
     std::unordered_map<ULONG, std::unique_ptr<SStatusMenu>> m_menus;
     // Variable ID and the value object read -> the value object the DTM named.
     std::unordered_map<unsigned long long, ULONG> m_valueObjects;
-    // The last full computation: each item's own and subtree state, its parent, and the items whose
-    // menus hold a parameter id.
+    // The last full computation: each item's own and subtree state, its parent, and the items that show
+    // each menu. Which menus hold a parameter id is known once a menu is resolved and holds for the
+    // document, so a full pass adds one entry per item, not one per variable.
     std::unordered_map<HTREEITEM, SItemState> m_itemStates;
-    std::unordered_map<ULONG, std::vector<HTREEITEM>> m_itemsOfParameter;
+    std::unordered_map<ULONG, std::vector<HTREEITEM>> m_itemsOfMenu;
+    std::unordered_map<ULONG, std::vector<ULONG>> m_menusOfParameter;
     HWND m_hStatesTree = nullptr;
     bool m_bStatesComplete = false;
 };
