@@ -46,6 +46,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const wchar_t* kInvokeId = L"{4C554D49-5645-5800-0000-000000000001}";
+// The display-object store's registrations: the lists a page bound its graphs, charts and grids to.
+constexpr const char* kRegisterCall = "IvqFdtDisplayObjectStore::Register";
 constexpr int kBrowserHostId = 3002;
 constexpr int kStatusBarId = 3015;
 constexpr int kHelpButtonId = 9;
@@ -813,15 +815,15 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         out, fs::path(m_options.deviceFolder), modulePath, [this](const std::string& relative) { Written(relative); },
         [this](const std::string& text) { m_progress << "lumivex: warning: " << text << "\n"; });
     DisplayPlots plots(dtm, dtm.Device().menuDocument);
+    dtm.RecordOnly({kRegisterCall});
     // The page each menu id was written to; an id on several items goes to the first.
     std::map<unsigned long, std::string> pageOfMenu;
     std::string index = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>Lumivex pages</title></head>\n<body>\n";
     int openLists = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const TreeEntry& entry = entries[i];
-        // Only this page's calls are read below; a log kept over every page would grow with the number of
-        // pages times the variables each show asks about, and its millions of small blocks slow every
-        // allocation of the run.
+        // Only this page's registrations are read below; a log of every call kept over every page would
+        // grow with the number of pages times the variables each show asks the DTM about.
         dtm.ClearCalls();
         const size_t callsBefore = dtm.Calls().size();
         ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
@@ -843,7 +845,7 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         std::vector<std::wstring> registered;
         for (size_t call = callsBefore; call < dtm.Calls().size(); ++call) {
             const DtmCall& made = dtm.Calls()[call];
-            if (made.method != "IvqFdtDisplayObjectStore::Register")
+            if (made.method != kRegisterCall)
                 continue;
             const std::wstring listName = made.ArgumentText(0);
             if (std::find(registered.begin(), registered.end(), listName) == registered.end())

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,13 @@ int RunSet(const std::vector<std::string>& arguments)
 
 int main(int argc, char** argv)
 {
+#ifdef M_MXFAST
+    // A render frees the small blocks of each page's documents (nodes, names, texts) between the large
+    // buffers of the next one. glibc keeps small freed blocks unmerged in its fast bins and merges all
+    // of them again at every large request; on a large device that pass over a heap full of held
+    // document nodes is a good part of each page show. Without fast bins a freed block is merged once.
+    mallopt(M_MXFAST, 0);
+#endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty())
         return Usage("no command given");

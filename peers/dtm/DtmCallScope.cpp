@@ -29,15 +29,26 @@ CComVariant Argument(IUnknown* object)
 DtmCallScope::DtmCallScope(DtmSimulator& simulator, const char* method, std::initializer_list<CComVariant> arguments)
     : m_simulator(simulator), m_index(simulator.m_calls.size())
 {
-    DtmCall call;
-    call.method = method;
-    call.arguments.assign(arguments.begin(), arguments.end());
     ++simulator.m_callsCounted;
     if (simulator.m_countedInjection && simulator.m_countedInjection->first == simulator.m_callsCounted) {
         m_injected = simulator.m_countedInjection->second;
         simulator.m_countedInjection.reset();
     }
-    auto range = simulator.m_injections.equal_range(method);
+    const std::string_view name(method);
+    auto range = simulator.m_injections.equal_range(name);
+    const bool recorded = simulator.m_recordedMethods.empty() || simulator.m_recordedMethods.count(name) != 0;
+    if (!recorded && range.first == range.second) {
+        // Neither kept nor looked at by an injection: nothing of the call needs to be copied.
+        m_index = kNotRecorded;
+        if (m_injected && m_injected->withhold && !simulator.m_withholding) {
+            simulator.m_withholding = true;
+            m_withholding = true;
+        }
+        return;
+    }
+    DtmCall call;
+    call.method = method;
+    call.arguments.assign(arguments.begin(), arguments.end());
     for (auto it = range.first; it != range.second && !m_injected; ++it) {
         InjectedAnswer& injected = it->second;
         if (injected.times == 0 || (injected.when && !injected.when(call)))
@@ -51,7 +62,10 @@ DtmCallScope::DtmCallScope(DtmSimulator& simulator, const char* method, std::ini
         simulator.m_withholding = true;
         m_withholding = true;
     }
-    simulator.m_calls.push_back(std::move(call));
+    if (recorded)
+        simulator.m_calls.push_back(std::move(call));
+    else
+        m_index = kNotRecorded;
 }
 
 DtmCallScope::~DtmCallScope()
@@ -80,7 +94,8 @@ HRESULT DtmCallScope::Finish(HRESULT own)
         VariantClear(m_out);
         wrong.Detach(m_out);
     }
-    m_simulator.m_calls[m_index].result = result;
+    if (m_index != kNotRecorded)
+        m_simulator.m_calls[m_index].result = result;
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Internal: records one call of the simulator and applies an injected answer to it.
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "DtmSimulator.h"
@@ -76,8 +77,10 @@ private:
     }
     static void Put(const CComVariant& value, BSTR* out) { *out = SysAllocString(dtmsim::ValueText(value).c_str()); }
 
+    static constexpr size_t kNotRecorded = static_cast<size_t>(-1);
+
     DtmSimulator& m_simulator;
-    size_t m_index;
+    size_t m_index;  // the call's entry in the log, kNotRecorded when it is not kept
     std::optional<InjectedAnswer> m_injected;
     VARIANT* m_out = nullptr;
     bool m_withholding = false;

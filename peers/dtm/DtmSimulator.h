@@ -87,6 +87,10 @@ public:
     size_t CountCalls(const std::string& method) const;
     const DtmCall* LastCall(const std::string& method) const;
     void ClearCalls() { m_calls.clear(); }
+    // From now on only calls of these methods are kept in the conversation (empty: every call, as at
+    // first). Injected answers still serve every call. A long run that reads a few kinds of call keeps
+    // its log, and the blocks each entry holds, to those.
+    void RecordOnly(std::set<std::string, std::less<>> methods) { m_recordedMethods = std::move(methods); }
     const std::vector<ControlCall>& ControlCalls() const { return m_controlCalls; }
     std::vector<ControlCall> MessagesToControl(ULONG messageId) const;
     void ClearControlCalls() { m_controlCalls.clear(); }
@@ -282,7 +286,8 @@ private:
     std::string m_keptValuesError;
     std::vector<DtmCall> m_calls;
     std::vector<ControlCall> m_controlCalls;
-    std::multimap<std::string, InjectedAnswer> m_injections;
+    std::multimap<std::string, InjectedAnswer, std::less<>> m_injections;
+    std::set<std::string, std::less<>> m_recordedMethods;
     size_t m_callsCounted = 0;  // every call since the simulator was made
     std::optional<std::pair<size_t, InjectedAnswer>> m_countedInjection;  // the call's count, its answer
     std::vector<IID> m_queriedInterfaces;

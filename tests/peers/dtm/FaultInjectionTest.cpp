@@ -23,6 +23,35 @@ TEST_F(FaultInjection, TheCountedCallAloneTakesTheAnswerWhateverItsMethod)
     EXPECT_EQ(S_OK, simulator->Calls()[2].result);
 }
 
+TEST_F(FaultInjection, ALogOfSomeMethodsKeepsOnlyThoseWhileEveryCallIsStillCountedAndAnswered)
+{
+    simulator->RecordOnly({"IvqFdtValueCheck::CheckValue"});
+    // A later counted call and an injection on a method that is not kept both still take effect.
+    InjectedAnswer counted;
+    counted.result = E_ABORT;
+    simulator->InjectAtCall(3, counted);
+    simulator->Fail("IvqFdtDataSet::GetValue", E_FAIL, 1);
+    const struct {
+        bool check;  // CheckValue, else GetValue
+        HRESULT result;
+    } calls[] = {{false, E_FAIL}, {true, S_OK}, {false, E_ABORT}, {true, S_OK}, {false, S_OK}};
+    for (const auto& c : calls) {
+        CComVariant value(1.5f);
+        ULONG status = 0;
+        EXPECT_EQ(c.result, c.check ? simulator->CheckValue(CComVariant(1028u), value, &status)
+                                    : simulator->GetValue(CComVariant(1028u), &value));
+    }
+    ASSERT_EQ(2u, simulator->Calls().size());
+    for (const DtmCall& call : simulator->Calls()) {
+        EXPECT_EQ("IvqFdtValueCheck::CheckValue", call.method);
+        EXPECT_EQ(S_OK, call.result);
+    }
+    simulator->RecordOnly({});
+    CComVariant value;
+    EXPECT_EQ(S_OK, simulator->GetValue(CComVariant(1028u), &value));
+    EXPECT_EQ(1u, simulator->CountCalls("IvqFdtDataSet::GetValue"));
+}
+
 TEST_F(FaultInjection, AWrongTypeCallDoesItsWorkThenAnswersATypeItNeverGives)
 {
     struct Case {
