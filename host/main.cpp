@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "PageRenderer.h"
+#include "ParameterSetter.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: lumivex render DEVICE [--function ID] [--out DIR] [--language LCID] [--verbose]\n"
+    "       lumivex set DEVICE NAME=VALUE... [--function ID]\n"
     "       lumivex --help\n"
     "\n"
     "commands:\n"
@@ -29,6 +31,14 @@ constexpr const char* kUsage =
     "             registry.txt      the registry the module was registered in (this run's own)\n"
     "             .lumivex-render   the files this run wrote: the next run into DIR replaces them;\n"
     "                               a DIR that holds other files and no such list is refused\n"
+    "  set      opens the control on a parameterize function of the sample device in folder DEVICE,\n"
+    "           enters each VALUE into the field of the parameter NAME (its name, label or id) on the\n"
+    "           page that holds it, as a user types it (an enumeration by its text or its number),\n"
+    "           waits for the validation and presses OK. Prints each value's verdict; the applied\n"
+    "           values are kept in DEVICE/kept-values.xml, which later runs (render too) start from.\n"
+    "           With a refused value nothing is applied and it exits with 1.\n"
+    "           --function ID names the parameterize function (default: the device's offline one;\n"
+    "           an online one writes to the device)\n"
     "\n"
     "options:\n"
     "  --function ID   the FDT function to open, by its function id in device.xml\n"
@@ -79,6 +89,55 @@ bool ParseFunctionId(const std::string& text, LONG* id)
     return true;
 }
 
+std::string ModuleFile()
+{
+    if (const char* module = std::getenv("LUMIVEX_MODULE"); module && *module)
+        return module;
+    return LUMIVEX_DEFAULT_MODULE_FILE;
+}
+
+int RunSet(const std::vector<std::string>& arguments)
+{
+    SetOptions options;
+    options.moduleFile = ModuleFile();
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (argument == "--function") {
+            LONG id = 0;
+            if (i + 1 >= arguments.size())
+                return Usage(argument + " needs a value");
+            if (!ParseFunctionId(arguments[++i], &id))
+                return Usage("--function takes a function id (a number), not '" + arguments[i] + "'");
+            options.functionId = id;
+            continue;
+        }
+        if (!argument.empty() && argument[0] == '-')
+            return Usage("unknown option '" + argument + "'");
+        if (options.deviceFolder.empty()) {
+            options.deviceFolder = argument;
+            continue;
+        }
+        ParameterAssignment assignment;
+        if (!ParseAssignment(argument, &assignment))
+            return Usage("set takes NAME=VALUE, not '" + argument + "'");
+        options.assignments.push_back(assignment);
+    }
+    if (options.deviceFolder.empty())
+        return Usage("set needs a DEVICE folder");
+    if (options.assignments.empty())
+        return Usage("set takes NAME=VALUE pairs, none given");
+    ParameterSetter setter(options, std::cout, std::cerr);
+    if (!setter.Run()) {
+        std::cerr << "lumivex: " << setter.Error() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +149,8 @@ int main(int argc, char** argv)
         std::cout << kUsage;
         return 0;
     }
+    if (arguments[0] == "set")
+        return RunSet(arguments);
     if (arguments[0] != "render")
         return Usage("unknown command '" + arguments[0] + "'");
 

@@ -352,6 +352,8 @@ HRESULT CButtons<T>::RunActiveXRelease(VARIANT_BOOL* ok)
     }
     // The browser's events end with it, and so does its page.
     Control().ReleaseBrowser();
+    // The page's lists it indexed hold their document, and through its events the control itself.
+    Control().ForgetPageSelects();
     Control().ForgetHeldDocuments();
     Control().ForgetStyleSheet();
     Control().SetTreeRootNode(nullptr);

@@ -20,6 +20,8 @@ constexpr LONG kDialogStateEdited = 1;
 // A device write keeps the DTM busy like a transfer the control asked for.
 constexpr ULONG kOperationWrite = 4;
 constexpr ULONG kDelayedCyclicStart = 1;
+// The bits of a status word that the DTM's verdict on a value decides.
+constexpr ULONG kJudgedBits = VQFDT_PS_CHANGED | VQFDT_PS_INVALID;
 
 // The dialog types whose changes the cache keeps; a mixed dialog has no cache and so nothing to apply.
 bool HasCacheMap(LONG dialogType)
@@ -329,9 +331,17 @@ HRESULT CApply<T>::CacheChangedValues()
             Control().SetParameterStatusByID(id.ulVal, flags);
             continue;
         }
-        ULONG status = 0;
-        Control().ValidateParameterValue(id.ulVal, value, &status);
-        status |= VQFDT_PS_CHANGED;
+        ULONG verdict = 0;
+        Control().ValidateParameterValue(id.ulVal, value, &verdict);
+        // The DTM's verdict and the changed mark go into the parameter's own word: its other bits (editable,
+        // readable, the action lists) stay, or a value the DTM reports changed could no longer be edited and
+        // applied. A parameter without an entry on this page starts from the word the DTM gives it.
+        ULONG word = 0;
+        if (const LONG index = Control().FindParamIndex(id.ulVal); index >= 0)
+            word = Control().GetParamMap()[index].ulStatus;
+        else if (FAILED(Control().GetParamStatus(id.ulVal, &word)))
+            word = 0;
+        const ULONG status = (word & ~kJudgedBits) | (verdict & kJudgedBits) | VQFDT_PS_CHANGED;
         cache.SetParamToCache(dialogType, id.ulVal, value, status, LUMIVEX_CACHE_STAMP_REPORTED);
         Control().DisplayParameterByID(id.ulVal, value);
         Control().SetParameterStatusByID(id.ulVal, status);

@@ -256,4 +256,20 @@ TEST_F(ApplyTest, TheDtmsChangedValuesEnterTheCacheOfflineAndEditsWin)
     EXPECT_EQ(simulator->CountCalls("IvqFdtEddServices::GetChangedValues"), 0u);
 }
 
+TEST_F(ApplyTest, AValueTheDtmReportsChangedKeepsItsOwnStatusBitsAndItsEditIsApplied)
+{
+    // The DTM's word for damping is editable and readable; its verdict decides only the changed and invalid bits.
+    EXPECT_EQ(S_OK, control->CacheChangedValues());
+    CComVariant value;
+    ULONG flags = 0;
+    ASSERT_EQ(S_OK, control->ChangeCache().GetParamFromCache(VQFDT_DLG_OFFLINE, 1032, &value, &flags));
+    EXPECT_EQ(flags, VQFDT_PS_EDITABLE | VQFDT_PS_READABLE | VQFDT_PS_CHANGED);
+
+    // A page edit of it starts from that word, so OK writes it like any other edit.
+    Cache(1032, CComVariant(2.5f), flags);
+    EXPECT_EQ(S_OK, control->Apply());
+    EXPECT_FLOAT_EQ(simulator->Device().FindParameter(1032)->dataSetValue.fltVal, 2.5f);
+    EXPECT_FALSE(IsCached(1032));
+}
+
 }  // namespace

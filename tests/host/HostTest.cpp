@@ -77,6 +77,7 @@ TEST_F(HostTest, HelpListsTheCommands)
     EXPECT_NE(std::string::npos, help.output.find("lumivex render DEVICE [--function ID] [--out DIR]"));
     EXPECT_NE(std::string::npos, help.output.find("default: the device's first function"));
     EXPECT_NE(std::string::npos, help.output.find("--language LCID"));
+    EXPECT_NE(std::string::npos, help.output.find("lumivex set DEVICE NAME=VALUE... [--function ID]"));
     EXPECT_NE(std::string::npos, help.output.find("dialog.txt"));
 }
 
@@ -619,3 +620,120 @@ TEST_F(HostTest, DrawnDisplaysEscapeTheDevicesTexts)
 }
 
 }  // namespace
+
+// `lumivex set` on a copy of a sample device: the copy's kept values are what a new start begins with.
+class HostSetTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        device = out / "device";
+        fs::create_directories(device);
+        fs::copy(Source("examples/pressure-transmitter"), device, fs::copy_options::recursive);
+    }
+    std::string Set(const std::string& arguments, ProgramRun* run)
+    {
+        *run = Lumivex("set " + Quoted(device.string()) + " " + arguments);
+        return run->output;
+    }
+    fs::path device;
+};
+
+TEST_F(HostSetTest, AnAcceptedValueIsKeptAcrossANewStartAndRendered)
+{
+    ProgramRun run;
+    Set("damping=2.5", &run);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("damping = 2.5: accepted")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Damping: 0.5 -> 2.5")) << run.output;
+    ASSERT_TRUE(fs::is_regular_file(device / "kept-values.xml"));
+
+    // A new start begins from the kept value: entering it again changes nothing.
+    Set("Damping=2.5", &run);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("nothing changed")) << run.output;
+
+    const ProgramRun render =
+        Lumivex("render " + Quoted(device.string()) + " --function 2 --out " + Quoted((out / "pages").string()));
+    ASSERT_EQ(0, render.exitCode) << render.output;
+    bool shown = false;
+    for (const auto& file : fs::directory_iterator(out / "pages")) {
+        const std::string page = ReadAll(file.path());
+        const size_t field = page.find("name=\"damping\"");
+        shown = shown || (field != std::string::npos && page.find("value=\"2.5\"", field) != std::string::npos);
+    }
+    EXPECT_TRUE(shown) << "no rendered page shows the applied damping";
+}
+
+TEST_F(HostSetTest, ARefusedValueChangesNothingAndSaysWhy)
+{
+    struct Case {
+        const char* arguments;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"damping=50", "damping = 50: refused"},
+        {"damping=-1", "damping = -1: refused"},
+        {"tag=PT-7 damping=99", "damping = 99: refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun run;
+        Set(c.arguments, &run);
+        EXPECT_EQ(1, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.refused)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("refused: nothing was applied")) << run.output;
+        EXPECT_FALSE(fs::exists(device / "kept-values.xml")) << run.output;
+    }
+}
+
+TEST_F(HostSetTest, AnEnumerationIsSetByItsTextOrItsNumber)
+{
+    // The flow meter's units take their edits; the pressure transmitter's unit has actions that refuse them.
+    fs::remove_all(device);
+    fs::copy(Source("examples/flow-meter"), device, fs::copy_options::recursive);
+    ProgramRun run;
+    Set("flow_unit=M3/H", &run);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Flow unit: 1 -> 0")) << run.output;
+    // The third unit has no text in the menu document: its number is what the page offers.
+    Set("flow_unit=2", &run);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Flow unit: 0 -> 2")) << run.output;
+    Set("flow_unit=furlong", &run);
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("takes one of m3/h (0), l/min (1), 2 (2)")) << run.output;
+}
+
+TEST_F(HostSetTest, AnEditTheDtmsActionsRefuseIsGivenUpAndTheOthersAreApplied)
+{
+    ProgramRun run;
+    Set("unit=psi damping=3", &run);
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("unit = psi: given up: the device's DTM refused the edit's actions"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Damping: 0.5 -> 3")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Pressure unit:")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("1 edit was given up by the device's DTM: not applied")) << run.output;
+}
+
+TEST_F(HostSetTest, BadSetCommandLinesSayWhatIsWrong)
+{
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "set takes NAME=VALUE"},
+        {"=5", "set takes NAME=VALUE, not '=5'"},
+        {"nosuch=1", "the menu document has no parameter 'nosuch'"},
+        {"damping=1 --function 3", "the device has no parameterize function 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun run;
+        Set(c.arguments, &run);
+        EXPECT_NE(0, run.exitCode);
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+    }
+}
