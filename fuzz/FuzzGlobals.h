@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,13 @@
 
 class FuzzGlobals {
 public:
+    // LUMIVEX_FUZZ_TRACE=1: a target shows what an input reached.
+    static bool Tracing()
+    {
+        static const bool trace = std::getenv("LUMIVEX_FUZZ_TRACE") != nullptr;
+        return trace;
+    }
+
     // Runs setup once per process, then keeps the registry it left as every input's starting point.
     static void SetUpOnce(const std::function<void()>& setup)
     {

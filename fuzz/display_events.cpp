@@ -8,6 +8,7 @@
 // method's ticks and the worker's calls come. Then the release.
 // Input: a header byte each for the device, the function, the connection and threads, and the page;
 // then the events, each a source byte, a kind byte and the data.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,20 +76,25 @@ public:
             m_rig.Select(items[(pick + tried) % items.size()]);
             TakeControls();
             if (!m_controls.empty())
-                return;
+                break;
         }
+        // Traced: the page's controls, and at the end the DTM's calls.
+        if (FuzzGlobals::Tracing())
+            std::fprintf(stderr, "tree items: %zu, page with %zu embedded controls\n", items.size(), m_controls.size());
     }
 
     void RaiseOne()
     {
         const uint8_t source = m_input.Byte();
+        const bool direct = (source & 0xC0) == 0xC0 || m_controls.empty();
+        LONG controlId = 0;
+        if (direct)
+            controlId = (source & 1) != 0 ? static_cast<LONG>(m_input.Number()) : static_cast<LONG>(Pick(m_input, kItemIds));
         const uint8_t kindPick = m_input.Byte();
         const LONG kind = kindPick >= 0xF0 ? static_cast<LONG>(m_input.Number()) : kKinds[kindPick % std::size(kKinds)];
         const CComVariant data = Data(kind);
-        if ((source & 0xC0) == 0xC0 || m_controls.empty()) {
+        if (direct) {
             // An id no control of the page need have: the sink hears it as it stands.
-            const LONG controlId = (source & 1) != 0 ? static_cast<LONG>(m_input.Number())
-                                                     : static_cast<LONG>(Pick(m_input, kItemIds));
             CComQIPtr<IvqFDTParamGroupDisplayEvent> sink(static_cast<IUnknown*>(static_cast<IvqFdtActiveX*>(m_rig.Control())));
             if (sink)
                 sink->OnDisplayEvent(controlId, kind, data);
@@ -210,9 +216,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rig.BringOnline();
     DisplayEventsRun events(input, run, rig);
     events.ShowPage(page);
+    const size_t callsBefore = rig.Dtm().Calls().size();
     for (int i = 0; i < kEvents && !input.Empty(); ++i)
         events.RaiseOne();
     run.Settle(2);
+    if (FuzzGlobals::Tracing()) {
+        const std::vector<DtmCall>& calls = rig.Dtm().Calls();
+        for (size_t i = callsBefore; i < calls.size(); ++i)
+            std::fprintf(stderr, "  DTM: %s(%s)\n", calls[i].method.c_str(), WideToUtf8(calls[i].ArgumentText(0)).c_str());
+    }
     rig.Close();
     return 0;
 }

@@ -8,6 +8,7 @@
 // the release.
 // Input: a header byte each for the device, the function, the connection and threads, and the page;
 // then the steps, each a kind byte and its arguments.
+#include <cstdio>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -120,6 +121,17 @@ public:
         if (!items.empty())
             m_rig.Select(items[pick % items.size()]);
         TakeElements();
+        // Traced: the tree, the page and its elements, and at the end the DTM's calls.
+        if (FuzzGlobals::Tracing()) {
+            std::fprintf(stderr, "tree items: %zu, page %u: %zu characters, %zu elements with handlers\n", items.size(),
+                         items.empty() ? 0u : static_cast<unsigned>(pick % items.size()), m_rig.PageBody().size(),
+                         m_elements.size());
+            for (size_t i = 0; i < m_elements.size(); ++i) {
+                CComBSTR html;
+                m_elements[i]->get_outerHTML(&html);
+                std::fprintf(stderr, "  %zu: %.160s\n", i, WideToUtf8(html.View()).c_str());
+            }
+        }
     }
 
     void RunStep()
@@ -203,7 +215,8 @@ private:
             browser->FocusElement(held);
         if ((how & 2) != 0)
             Type(held);
-        const std::wstring event = (how & 0x80) != 0 ? m_input.WideText(16) : kBrowserEvents[(how >> 2) % std::size(kBrowserEvents)];
+        const std::wstring event =
+            (how & 0x80) != 0 ? m_input.WideText(16) : kBrowserEvents[((how >> 3) & 0x0F) % std::size(kBrowserEvents)];
         browser->FirePageEvent(held, event.c_str());
         // A change ends with the focus leaving, as a user's Tab does.
         if ((how & 4) != 0)
@@ -276,9 +289,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rig.BringOnline();
     PageEventsRun events(input, run, rig);
     events.ShowPage(page);
+    const size_t callsBefore = rig.Dtm().Calls().size();
     for (int i = 0; i < kSteps && !input.Empty(); ++i)
         events.RunStep();
     run.Settle(2);
+    if (FuzzGlobals::Tracing()) {
+        const std::vector<DtmCall>& calls = rig.Dtm().Calls();
+        for (size_t i = callsBefore; i < calls.size(); ++i)
+            std::fprintf(stderr, "  DTM: %s(%s)\n", calls[i].method.c_str(), WideToUtf8(calls[i].ArgumentText(0)).c_str());
+    }
     rig.Close();
     return 0;
 }
