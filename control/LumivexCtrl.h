@@ -32,7 +32,6 @@
 //   control/translation/Translation     named strings, the help file, the page's texts, a language change
 //   control/translation/MethodStateItem the status-bar item 1024 and its translated states
 //   control/buttons/Buttons             Help, Print, Reconnect, OK, the options, Tab and Delete, release
-//   control/AreaSeams                   the operations and flags of the areas still to come
 #include <atomic>
 
 #include "FDT_Toolkit/interfaces/ILumivex.h"
@@ -42,7 +41,6 @@
 #include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
 #include "FDT_Toolkit/include/VqFdtActiveXTranslationImpl.h"
 #include "FDT_Toolkit/values/HTMLResourceText.h"
-#include "control/AreaSeams.h"
 #include "control/LumivexConstants.h"
 #include "control/LumivexDialog.h"
 #include "control/LumivexDispatch.h"
@@ -114,8 +112,7 @@ class CLumivexCtrl : public CAxDialogImpl<CLumivexCtrl>,
                      public CGroupControls<CLumivexCtrl>,
                      public CBrowserControlCommands<CLumivexCtrl>,
                      public CTranslation<CLumivexCtrl>,
-                     public CMethodStateItem<CLumivexCtrl>,
-                     public CAreaSeams<CLumivexCtrl> {
+                     public CMethodStateItem<CLumivexCtrl> {
 public:
     // The window: dialog 109 with its hosted items.
     using CompositeControl = CAxDialogImpl<CLumivexCtrl>;
@@ -322,7 +319,6 @@ private:
     friend class CBrowserControlCommands<CLumivexCtrl>;
     friend class CTranslation<CLumivexCtrl>;
     friend class CMethodStateItem<CLumivexCtrl>;
-    friend class CAreaSeams<CLumivexCtrl>;
 
     std::atomic<ULONG> m_references{0};
 };
@@ -354,4 +350,3 @@ extern template class CGroupControls<CLumivexCtrl>;
 extern template class CBrowserControlCommands<CLumivexCtrl>;
 extern template class CTranslation<CLumivexCtrl>;
 extern template class CMethodStateItem<CLumivexCtrl>;
-extern template class CAreaSeams<CLumivexCtrl>;

@@ -4,33 +4,17 @@
 #include "FDT_Toolkit/interfaces/ILumivex.h"
 #include "platform/com/DispatchCall.h"
 
-class CLumivexDispatch : public ILumivex {
+class CLumivexDispatch : public CDualDispatch<ILumivex, CLumivexDispatch> {
 public:
     static constexpr DispatchName kNames[] = {
         {DISPID_LUMIVEX_SETDISPLAY, L"SetDisplay"},
         {DISPID_LUMIVEX_CALLEVENTHANDLER, L"CallEventHandler"},
     };
 
-    HRESULT GetTypeInfoCount(UINT* count) final
+private:
+    friend class CDualDispatch<ILumivex, CLumivexDispatch>;
+    HRESULT InvokeMethod(DISPID id, DISPPARAMS* params, VARIANT*, UINT* argumentError)
     {
-        RETURN_HR_IF(E_POINTER, count == nullptr);
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) final
-    {
-        RETURN_HR_IF(E_POINTER, info == nullptr);
-        *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) final
-    {
-        return DispatchIdsOfNames(kNames, riid, names, count, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT* argumentError) final
-    {
-        RETURN_IF_FAILED(CheckMethodCall(riid, flags, params, result));
         switch (id) {
         case DISPID_LUMIVEX_SETDISPLAY: {
             RETURN_IF_FAILED(CheckArgumentCount(params, 1));

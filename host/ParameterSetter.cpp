@@ -127,11 +127,26 @@ bool IsDigits(const std::string& text)
     return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A whole unsigned 32-bit number, decimal or with 0x.
+bool ParseNumber(const std::string& text, ULONG* value)
+{
+    if (text.empty() || text.size() > 10 || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || number > 0xFFFFFFFFull)
+        return false;
+    *value = static_cast<ULONG>(number);
+    return true;
+}
+
 // A variable of the menu document as the page knows it: the key its field carries (the value object of
 // its VALUE, else its own ID) and the label a user reads.
 struct MenuVariable {
     std::string key;
     std::string label;
+    std::vector<std::pair<std::string, ULONG>> bits;  // a bit enumeration's texts and bit values
 };
 
 void CollectVariables(xmlNodePtr node, std::vector<std::pair<xmlNodePtr, MenuVariable>>* variables)
@@ -149,6 +164,12 @@ void CollectVariables(xmlNodePtr node, std::vector<std::pair<xmlNodePtr, MenuVar
                 if (c != '&')
                     variable.label += c;
             }
+            for (xmlNodePtr bit = child->children; bit; bit = bit->next) {
+                ULONG value = 0;
+                if (bit->type == XML_ELEMENT_NODE && xmlStrcmp(bit->name, BAD_CAST "BITENUMERATOR") == 0 &&
+                    ParseNumber(Attribute(bit, "value"), &value))
+                    variable.bits.emplace_back(Attribute(bit, "description"), value);
+            }
             variables->emplace_back(child, variable);
         }
         CollectVariables(child, variables);
@@ -157,27 +178,54 @@ void CollectVariables(xmlNodePtr node, std::vector<std::pair<xmlNodePtr, MenuVar
 
 // The key of the variable that the user's word names: its name or label (in any letter case), its ID or
 // its key. Empty when the menu document has none.
-std::string FindVariableKey(const std::wstring& menuDocument, const std::string& word)
+MenuVariable FindVariable(const std::wstring& menuDocument, const std::string& word)
 {
     const std::string text = WideToUtf8(menuDocument);
     xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!document)
-        return std::string();
+        return MenuVariable();
     std::vector<std::pair<xmlNodePtr, MenuVariable>> variables;
     if (xmlNodePtr root = xmlDocGetRootElement(document))
         CollectVariables(root, &variables);
-    std::string key;
+    MenuVariable found;
     const std::string wanted = Lower(word);
     for (const auto& [node, variable] : variables) {
         if (Lower(Attribute(node, "name")) == wanted || Lower(variable.label) == wanted ||
             Attribute(node, "ID") == word || variable.key == word) {
-            key = variable.key;
+            found = variable;
             break;
         }
     }
     xmlFreeDoc(document);
-    return key;
+    return found;
+}
+
+// A bit enumeration's value from what the user typed: a number, or bit texts joined by '+'.
+bool BitsValue(const MenuVariable& variable, const std::string& typed, ULONG* value, std::string* offered)
+{
+    for (const auto& [text, bit] : variable.bits)
+        *offered += (offered->empty() ? "" : ", ") + text + " (" + std::to_string(bit) + ")";
+    if (ParseNumber(typed, value))
+        return true;
+    *value = 0;
+    size_t start = 0;
+    while (start <= typed.size()) {
+        const size_t plus = std::min(typed.find('+', start), typed.size());
+        const std::string part = Lower(typed.substr(start, plus - start));
+        bool known = false;
+        for (const auto& [text, bit] : variable.bits) {
+            if (Lower(text) == part) {
+                *value |= bit;
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            return false;
+        start = plus + 1;
+    }
+    return true;
 }
 
 std::wstring ElementAttribute(IHTMLElement* element, const wchar_t* name)
@@ -189,6 +237,17 @@ std::wstring ElementAttribute(IHTMLElement* element, const wchar_t* name)
     if (FAILED(value.ChangeType(VT_BSTR)) || !value.bstrVal)
         return std::wstring();
     return value.bstrVal;
+}
+
+// A state attribute of a form field (checked, disabled) as the page holds it.
+bool ElementFlag(IHTMLElement* element, const wchar_t* name)
+{
+    CComVariant value;
+    if (FAILED(element->getAttribute(CComBSTR(name), HTML_ATTRIBUTE_ANY_CASE, &value)))
+        return false;
+    if (value.vt == VT_BOOL)
+        return value.boolVal != VARIANT_FALSE;
+    return value.vt == VT_BSTR && value.bstrVal && std::wstring_view(value.bstrVal) == L"true";
 }
 
 std::wstring TagName(IHTMLElement* element)
@@ -216,10 +275,36 @@ CComPtr<IHTMLElement> FindField(IWebBrowser2* browser, const std::wstring& key)
         if (!element || ElementAttribute(element, L"ParId") != key)
             continue;
         const std::wstring tag = TagName(element);
-        if (tag == L"SELECT" || (tag == L"INPUT" && ElementAttribute(element, L"type") != L"checkbox"))
+        if (tag == L"SELECT" || tag == L"TEXTAREA" ||
+            (tag == L"INPUT" && ElementAttribute(element, L"type") != L"checkbox"))
             return CComPtr<IHTMLElement>(element);
     }
     return nullptr;
+}
+
+// The check boxes of a bit enumeration's field, one a bit.
+std::vector<CComPtr<IHTMLElement>> FindBitBoxes(IWebBrowser2* browser, const std::wstring& key)
+{
+    std::vector<CComPtr<IHTMLElement>> boxes;
+    CComPtr<IDispatch> dispatch;
+    browser->get_Document(&dispatch);
+    CComQIPtr<IHTMLDocument2> document(dispatch);
+    CComPtr<IHTMLElementCollection> all;
+    if (!document || FAILED(document->get_all(&all)) || !all)
+        return boxes;
+    LONG length = 0;
+    all->get_length(&length);
+    for (LONG i = 0; i < length; ++i) {
+        CComPtr<IDispatch> item;
+        all->item(CComVariant(static_cast<int>(i)), CComVariant(), &item);
+        CComQIPtr<IHTMLElement> element(item);
+        ULONG bit = 0;
+        if (element && ElementAttribute(element, L"ParId") == key && TagName(element) == L"INPUT" &&
+            ElementAttribute(element, L"type") == L"checkbox" &&
+            ParseNumber(Narrow(ElementAttribute(element, L"bitid")), &bit))
+            boxes.push_back(CComPtr<IHTMLElement>(element));
+    }
+    return boxes;
 }
 
 // A list's option value for what the user typed: an option's text (in any letter case) or its value.
@@ -430,44 +515,82 @@ bool ParameterSetter::SetValues(FdtFrame& frame, HWND host, DtmSimulator& dtm)
     size_t refused = 0;
     size_t givenUp = 0;
     for (const ParameterAssignment& assignment : m_options.assignments) {
-        const std::string key = FindVariableKey(dtm.Device().menuDocument, assignment.parameter);
-        if (key.empty())
+        const MenuVariable variable = FindVariable(dtm.Device().menuDocument, assignment.parameter);
+        if (variable.key.empty())
             return Fail("the menu document has no parameter '" + assignment.parameter + "'");
-        const std::wstring wideKey = Utf8ToWide(key);
+        const std::wstring wideKey = Utf8ToWide(variable.key);
         // The page that holds the field: the shown one, else the first in the tree's order.
         CComPtr<IHTMLElement> field = FindField(browser, wideKey);
-        for (size_t i = 0; !field && i < entries.size(); ++i) {
+        std::vector<CComPtr<IHTMLElement>> boxes = field ? std::vector<CComPtr<IHTMLElement>>() : FindBitBoxes(browser, wideKey);
+        for (size_t i = 0; !field && boxes.empty() && i < entries.size(); ++i) {
             ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entries[i].item));
             if (!PumpUntilIdle(m_options.pageTimeoutMs))
                 return Fail("the page of '" + Narrow(entries[i].text) + "' did not finish");
             field = FindField(browser, wideKey);
+            if (!field)
+                boxes = FindBitBoxes(browser, wideKey);
         }
-        if (!field)
+        if (!field && boxes.empty())
             return Fail("no page of this function lets '" + assignment.parameter + "' be edited");
 
-        std::wstring value = Utf8ToWide(assignment.value);
-        const bool list = TagName(field) == L"SELECT";
-        if (list) {
-            std::string offered;
-            if (!OptionValue(field, assignment.value, &value, &offered))
-                return Fail("'" + assignment.parameter + "' takes one of " + offered + ", not '" + assignment.value + "'");
-        }
-        if (ElementAttribute(field, L"disabled") == L"true" || !ElementAttribute(field, L"readonly").empty())
-            return Fail("'" + assignment.parameter + "' cannot be edited on its page");
-
-        // As a user's hands do it: into the field, the value, the change, out of the field.
         const size_t callsBefore = dtm.Calls().size();
-        CComBSTR text(value);
-        standIn->FocusElement(field);
-        if (list) {
-            CComQIPtr<IHTMLSelectElement> select(field);
-            if (select)
-                select->put_value(text);
+        if (field) {
+            std::wstring value = Utf8ToWide(assignment.value);
+            const bool list = TagName(field) == L"SELECT";
+            if (list) {
+                std::string offered;
+                if (!OptionValue(field, assignment.value, &value, &offered))
+                    return Fail("'" + assignment.parameter + "' takes one of " + offered + ", not '" + assignment.value +
+                                "'");
+            }
+            if (ElementFlag(field, L"disabled") || !ElementAttribute(field, L"readonly").empty())
+                return Fail("'" + assignment.parameter + "' cannot be edited on its page");
+
+            // As a user's hands do it: into the field, the value, the change, out of the field.
+            CComBSTR text(value);
+            standIn->FocusElement(field);
+            if (list) {
+                CComQIPtr<IHTMLSelectElement> select(field);
+                if (select)
+                    select->put_value(text);
+            } else {
+                field->setAttribute(CComBSTR(L"value"), CComVariant(text), HTML_ATTRIBUTE_ANY_CASE);
+            }
+            standIn->FirePageEvent(field, list ? L"change" : L"keypress");
+            standIn->FocusElement(nullptr);
         } else {
-            field->setAttribute(CComBSTR(L"value"), CComVariant(text), HTML_ATTRIBUTE_ANY_CASE);
+            ULONG wanted = 0;
+            std::string offered;
+            if (!BitsValue(variable, assignment.value, &wanted, &offered))
+                return Fail("'" + assignment.parameter + "' takes a number or bit texts joined by '+' of " + offered +
+                            ", not '" + assignment.value + "'");
+            ULONG shown = 0;
+            std::string shownTexts;
+            for (const CComPtr<IHTMLElement>& box : boxes) {
+                if (ElementFlag(box, L"disabled"))
+                    return Fail("'" + assignment.parameter + "' cannot be edited on its page");
+                ULONG bit = 0;
+                ParseNumber(Narrow(ElementAttribute(box, L"bitid")), &bit);
+                shown |= bit;
+                shownTexts += (shownTexts.empty() ? "" : ", ") + std::to_string(bit);
+            }
+            // A page may show only some of the bits; the others keep what the DTM holds.
+            if ((wanted & ~shown) != 0)
+                return Fail("the page of '" + assignment.parameter + "' shows only the bits " + shownTexts +
+                            ": it cannot set " + std::to_string(wanted & ~shown));
+            // A click on each box whose bit is to change.
+            for (const CComPtr<IHTMLElement>& box : boxes) {
+                ULONG bit = 0;
+                ParseNumber(Narrow(ElementAttribute(box, L"bitid")), &bit);
+                const bool set = (wanted & bit) != 0;
+                if (set == ElementFlag(box, L"checked"))
+                    continue;
+                standIn->FocusElement(box);
+                box->setAttribute(CComBSTR(L"checked"), CComVariant(set), HTML_ATTRIBUTE_ANY_CASE);
+                standIn->FirePageEvent(box, L"click");
+            }
+            standIn->FocusElement(nullptr);
         }
-        standIn->FirePageEvent(field, list ? L"change" : L"keypress");
-        standIn->FocusElement(nullptr);
         if (!PumpUntilIdle(m_options.pageTimeoutMs))
             return Fail("the validation of '" + assignment.parameter + "' did not come back");
 

@@ -15,7 +15,7 @@ constexpr DISPID DISPID_VQFDT_ACTIVEX_INITIALIZE = 5;
 constexpr DISPID DISPID_VQFDT_ACTIVEX_RELEASE = 6;
 constexpr DISPID DISPID_VQFDT_ERRORDEVPARRESPONSE_BYINDEX = 7;
 constexpr DISPID DISPID_VQFDT_ACTIVEXMESSAGE_BYID = 8;
-class CvqFdtActiveXDispatch : public IvqFdtActiveX2 {
+class CvqFdtActiveXDispatch : public CDualDispatch<IvqFdtActiveX2, CvqFdtActiveXDispatch> {
 public:
     static constexpr DispatchName kNames[] = {
         {DISPID_VQFDT_SETDTMSTATE, L"SetDTMState"},
@@ -28,26 +28,10 @@ public:
         {DISPID_VQFDT_ACTIVEXMESSAGE_BYID, L"ActiveXMessageById"},
     };
 
-    HRESULT GetTypeInfoCount(UINT* count) final
+private:
+    friend class CDualDispatch<IvqFdtActiveX2, CvqFdtActiveXDispatch>;
+    HRESULT InvokeMethod(DISPID id, DISPPARAMS* params, VARIANT* result, UINT* argumentError)
     {
-        RETURN_HR_IF(E_POINTER, count == nullptr);
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) final
-    {
-        RETURN_HR_IF(E_POINTER, info == nullptr);
-        *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) final
-    {
-        return DispatchIdsOfNames(kNames, riid, names, count, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT* argumentError) final
-    {
-        RETURN_IF_FAILED(CheckMethodCall(riid, flags, params, result));
         CComVariant first;
         CComVariant second;
         CComVariant third;

@@ -9,7 +9,7 @@ constexpr DISPID DISPID_VQFDT_GETACTIVEXINFORMATION = 1;
 constexpr DISPID DISPID_VQFDT_SETACTIVEXINFORMATION = 2;
 constexpr DISPID DISPID_VQFDT_SETCONTAINER = 3;
 
-class CvqFdtActiveXInfoDispatch : public IvqFdtActiveXInfo {
+class CvqFdtActiveXInfoDispatch : public CDualDispatch<IvqFdtActiveXInfo, CvqFdtActiveXInfoDispatch> {
 public:
     static constexpr DispatchName kNames[] = {
         {DISPID_VQFDT_GETACTIVEXINFORMATION, L"GetActiveXInformation"},
@@ -17,26 +17,10 @@ public:
         {DISPID_VQFDT_SETCONTAINER, L"SetContainer"},
     };
 
-    HRESULT GetTypeInfoCount(UINT* count) final
+private:
+    friend class CDualDispatch<IvqFdtActiveXInfo, CvqFdtActiveXInfoDispatch>;
+    HRESULT InvokeMethod(DISPID id, DISPPARAMS* params, VARIANT* result, UINT* argumentError)
     {
-        RETURN_HR_IF(E_POINTER, count == nullptr);
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) final
-    {
-        RETURN_HR_IF(E_POINTER, info == nullptr);
-        *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) final
-    {
-        return DispatchIdsOfNames(kNames, riid, names, count, ids);
-    }
-    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT* argumentError) final
-    {
-        RETURN_IF_FAILED(CheckMethodCall(riid, flags, params, result));
         CComVariant first;
         CComVariant second;
         switch (id) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdarg>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,10 @@
 #include "platform/win/ControlMessages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/WinTypes.h"
+
+namespace VqFdtEnumerations {
+class CDisplayGuardScope;
+}
 
 template <class T>
 class CvqFDT_BaseActiveXImpl : public CvqFdtActiveXDispatch,
@@ -237,6 +242,15 @@ protected:
     HRESULT HandleStatusChanged(const VARIANT& data);
     HRESULT HandleOnlineValueChanged(const VARIANT& data);
     HRESULT InitializeParamGroupControl(const SParamEntry& entry, bool* keepGoing);
+    // The first step of both enumeration display forms: the entry's checks (E_INVALIDARG), then, under the
+    // display guard it sets for the caller, a group display takes the value itself (S_FALSE once it has);
+    // otherwise the DTM's current choices for the entry (S_FALSE when it gives none).
+    HRESULT BeginEnumDisplay(ULONG index, VARIANT value, std::optional<VqFdtEnumerations::CDisplayGuardScope>& guard,
+                             CComVariant* list);
+    // The read-back with its check by the DTM that both enumeration forms give: the display read (its S_FALSE
+    // and failures as S_FALSE), then valid as the DTM's check of the value found.
+    HRESULT ReadCheckedEnumDisplay(ULONG index, VARIANT* value, bool* valid,
+                                   HRESULT (CvqFDT_BaseActiveXImpl::*read)(ULONG, VARIANT*));
     static HRESULT AddressOf(const VARIANT& message, ULONG* id);
     // False when no DTM object is held or it does not answer I.
     template <class I>

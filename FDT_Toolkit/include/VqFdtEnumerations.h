@@ -4,6 +4,7 @@
 // choices, and read back. Calls to other operations of the table go through it, so the control's
 // replacements run.
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,31 +201,41 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::TranslateParamDisplay(ULONG index)
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG index, VARIANT value)
+HRESULT CvqFDT_BaseActiveXImpl<T>::BeginEnumDisplay(ULONG index, VARIANT value,
+                                                    std::optional<VqFdtEnumerations::CDisplayGuardScope>& guard,
+                                                    CComVariant* list)
 {
-    using namespace VqFdtEnumerations;
     RETURN_HR_IF(E_INVALIDARG, index >= m_nParamCount);
     const SParamEntry& entry = m_pParamMap[index];
     RETURN_HR_IF(E_INVALIDARG, entry.varEnumList.vt != (VT_ARRAY | VT_BSTR));
+    guard.emplace(m_bDisplayGuard);
     if (IsParamGroup(entry.nControlId)) {
         CComPtr<IvqFDTParamGroupDisplay> display;
         Control().GetDlgControl(entry.nControlId, __uuidof(IvqFDTParamGroupDisplay), reinterpret_cast<void**>(&display));
         RETURN_HR_IF(E_UNEXPECTED, !display);
-        CDisplayGuardScope guard(m_bDisplayGuard);
         RETURN_IF_FAILED(display->SetValue(entry.ulParamId, value));
-        return S_OK;
+        return S_FALSE;
     }
-
-    CDisplayGuardScope guard(m_bDisplayGuard);
     CComPtr<IvqFdtParamInfo> info;
     if (!QueryDtm(info))
         return E_NOINTERFACE;
+    if (FAILED(info->GetInfo(CComVariant(entry.ulParamId), CComVariant(VQFDT_INFO_ENUM_LIST), list)))
+        return S_FALSE;
+    return S_OK;
+}
+
+template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayEnumParameterByIndex(ULONG index, VARIANT value)
+{
+    using namespace VqFdtEnumerations;
+    std::optional<CDisplayGuardScope> guard;
     CComVariant list;
-    if (FAILED(info->GetInfo(CComVariant(entry.ulParamId), CComVariant(VQFDT_INFO_ENUM_LIST), &list)))
-        return S_OK;
+    if (const HRESULT begun = BeginEnumDisplay(index, value, guard, &list); begun != S_OK)
+        return FAILED(begun) ? begun : S_OK;
     CComVariant number;
     RETURN_IF_FAILED(ChangeFdtVariantType(&number, &value, VT_I4));
 
+    const SParamEntry& entry = m_pParamMap[index];
     const LONG kind = GetDlgItemControlType(entry.nControlId);
     HWND item = VqFdtDialogItem(Control(), entry.nControlId);
     ULONG position = 0;
@@ -246,30 +257,16 @@ template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::DisplayBitEnumParameterByIndex(ULONG index, VARIANT value)
 {
     using namespace VqFdtEnumerations;
-    RETURN_HR_IF(E_INVALIDARG, index >= m_nParamCount);
-    const SParamEntry& entry = m_pParamMap[index];
-    RETURN_HR_IF(E_INVALIDARG, entry.varEnumList.vt != (VT_ARRAY | VT_BSTR));
-    if (IsParamGroup(entry.nControlId)) {
-        CComPtr<IvqFDTParamGroupDisplay> display;
-        Control().GetDlgControl(entry.nControlId, __uuidof(IvqFDTParamGroupDisplay), reinterpret_cast<void**>(&display));
-        RETURN_HR_IF(E_UNEXPECTED, !display);
-        CDisplayGuardScope guard(m_bDisplayGuard);
-        RETURN_IF_FAILED(display->SetValue(entry.ulParamId, value));
-        return S_OK;
-    }
-
-    CDisplayGuardScope guard(m_bDisplayGuard);
-    CComPtr<IvqFdtParamInfo> info;
-    if (!QueryDtm(info))
-        return E_NOINTERFACE;
+    std::optional<CDisplayGuardScope> guard;
     CComVariant list;
-    if (FAILED(info->GetInfo(CComVariant(entry.ulParamId), CComVariant(VQFDT_INFO_ENUM_LIST), &list)))
-        return S_OK;
+    if (const HRESULT begun = BeginEnumDisplay(index, value, guard, &list); begun != S_OK)
+        return FAILED(begun) ? begun : S_OK;
     // The value's 32 bits, whether it came signed or not, so that a choice in bit 31 is shown too.
     ULONG bits = 0;
     RETURN_IF_FAILED(VariantTo32Bits(value, &bits));
     const auto isShown = [bits](ULONG choice) { return choice != 0 && (bits & choice) == choice; };
 
+    const SParamEntry& entry = m_pParamMap[index];
     const LONG kind = GetDlgItemControlType(entry.nControlId);
     HWND item = VqFdtDialogItem(Control(), entry.nControlId);
     if (ShowsText(kind)) {
@@ -405,12 +402,13 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG inde
 }
 
 template <class T>
-HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG index, VARIANT* value, bool* valid)
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadCheckedEnumDisplay(ULONG index, VARIANT* value, bool* valid,
+                                                          HRESULT (CvqFDT_BaseActiveXImpl::*read)(ULONG, VARIANT*))
 {
     RETURN_HR_IF(E_INVALIDARG, index >= m_nParamCount);
     RETURN_HR_IF(E_POINTER, valid == nullptr || value == nullptr);
     *valid = false;
-    if (ReadEnumParameterDisplayByIndex(index, value) != S_OK)
+    if ((this->*read)(index, value) != S_OK)
         return S_FALSE;
     CComPtr<IvqFdtValueCheck> check;
     if (!QueryDtm(check))
@@ -422,20 +420,15 @@ HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG index, 
 }
 
 template <class T>
+HRESULT CvqFDT_BaseActiveXImpl<T>::ReadEnumParameterDisplayByIndex(ULONG index, VARIANT* value, bool* valid)
+{
+    return ReadCheckedEnumDisplay(index, value, valid, &CvqFDT_BaseActiveXImpl::ReadEnumParameterDisplayByIndex);
+}
+
+template <class T>
 HRESULT CvqFDT_BaseActiveXImpl<T>::ReadBitEnumParameterDisplayByIndex(ULONG index, VARIANT* value, bool* valid)
 {
-    RETURN_HR_IF(E_INVALIDARG, index >= m_nParamCount);
-    RETURN_HR_IF(E_POINTER, valid == nullptr || value == nullptr);
-    *valid = false;
-    if (ReadBitEnumParameterDisplayByIndex(index, value) != S_OK)
-        return S_FALSE;
-    CComPtr<IvqFdtValueCheck> check;
-    if (!QueryDtm(check))
-        return S_FALSE;
-    ULONG status = 0;
-    const HRESULT hr = check->CheckValue(CComVariant(m_pParamMap[index].ulParamId), *value, &status);
-    *valid = SUCCEEDED(hr) && (status & VQFDT_PS_INVALID) == 0;
-    return S_OK;
+    return ReadCheckedEnumDisplay(index, value, valid, &CvqFDT_BaseActiveXImpl::ReadBitEnumParameterDisplayByIndex);
 }
 
 template <class T>

@@ -54,6 +54,39 @@ HRESULT CDisplayObjectLists<T>::ClearMemberList(IvqFdtDisplayObjectStore* store,
 }
 
 template <class T>
+HRESULT CDisplayObjectLists<T>::OpenMemberList(BSTR name, CComPtr<IvqFdtDisplayObjectStore>& store)
+{
+    RETURN_IF_FAILED(GetDisplayObjectStore(store));
+    return ClearMemberList(store, name);
+}
+
+template <class T>
+HRESULT CDisplayObjectLists<T>::PutMemberHead(CDisplayObjectListEntries& entries, IXMLDOMNode* node,
+                                              const OLECHAR* typeKey, const OLECHAR* type)
+{
+    const CComPtr<IXMLDOMNode> member = ParentElement(node);
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", node, MenuVocabulary::kId));
+    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", node, MenuVocabulary::kName));
+    RETURN_IF_FAILED(entries.PutText(typeKey, type));
+    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, MenuVocabulary::kDescription, node,
+                                                     MenuVocabulary::kLabel));
+    return entries.PutParentOrOwnAttribute(L"help", member, MenuVocabulary::kHelp, node, MenuVocabulary::kHelp);
+}
+
+template <class T>
+HRESULT CDisplayObjectLists<T>::SetListParameters(IvqFdtDisplayObjectStore* store, BSTR name,
+                                                  SafeArrayHolder& references)
+{
+    CComVariant array;
+    MoveArrayInto(&array, references, VT_VARIANT);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = store->SetParameters(CComVariant(name), array, &ok);
+    RETURN_IF_FAILED(hr);
+    RETURN_HR_IF(E_FAIL, !ok);
+    return hr;
+}
+
+template <class T>
 HRESULT CDisplayObjectLists<T>::PutObjectHead(CDisplayObjectListEntries& entries, IXMLDOMNode* object, BSTR name,
                                               const OLECHAR* type)
 {
@@ -181,6 +214,10 @@ template HRESULT Lists::GetDisplayObjectStore(CComPtr<IvqFdtDisplayObjectStore>&
 template HRESULT Lists::RegisterEntries(IvqFdtDisplayObjectStore*, BSTR, const VARIANT&, CDisplayObjectListEntries&,
                                         VARIANT_BOOL*);
 template HRESULT Lists::ClearMemberList(IvqFdtDisplayObjectStore*, BSTR);
+template HRESULT Lists::OpenMemberList(BSTR, CComPtr<IvqFdtDisplayObjectStore>&);
+template HRESULT Lists::PutMemberHead(CDisplayObjectListEntries&, IXMLDOMNode*, const OLECHAR*, const OLECHAR*);
+template HRESULT Lists::SetListParameters(IvqFdtDisplayObjectStore*, BSTR, SafeArrayHolder&);
+template const OLECHAR* Lists::TextOf(BSTR);
 template HRESULT Lists::PutObjectHead(CDisplayObjectListEntries&, IXMLDOMNode*, BSTR, const OLECHAR*);
 template HRESULT Lists::RegisterObjectList(IvqFdtDisplayObjectStore*, BSTR, CDisplayObjectListEntries&);
 template HRESULT Lists::PrepareGridList(IXMLDOMNode*, BSTR);

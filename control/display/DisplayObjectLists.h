@@ -12,6 +12,7 @@
 #include "control/display/DisplayObjectListEntries.h"
 #include "FDT_Toolkit/interfaces/IvqFdtDisplayObjectStore.h"
 #include "FDT_Toolkit/interfaces/IvqFdtParamInfo.h"
+#include "FDT_Toolkit/values/SafeArrayHolder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/msxml/MsXml.h"
 
@@ -74,6 +75,15 @@ private:
     static HRESULT PutObjectHead(CDisplayObjectListEntries& entries, IXMLDOMNode* object, BSTR name,
                                  const OLECHAR* type);
     static HRESULT RegisterObjectList(IvqFdtDisplayObjectStore* store, BSTR name, CDisplayObjectListEntries& entries);
+    // The member lists' start: the store, and a list of the name cleared (ClearMemberList's answers).
+    HRESULT OpenMemberList(BSTR name, CComPtr<IvqFdtDisplayObjectStore>& store);
+    // The entries a source and a waveform list start with: ID, name, the list's kind under typeKey, and the
+    // label and help, the member's description and help before the node's own.
+    static HRESULT PutMemberHead(CDisplayObjectListEntries& entries, IXMLDOMNode* node, const OLECHAR* typeKey,
+                                 const OLECHAR* type);
+    // The list's parameter references, handed to the store; its answer (ok FALSE as E_FAIL).
+    static HRESULT SetListParameters(IvqFdtDisplayObjectStore* store, BSTR name, SafeArrayHolder& references);
+    static const OLECHAR* TextOf(BSTR text) { return text != nullptr ? text : L""; }
     // Adds one property to a registered list (the YT value list's X_INITIAL and X_INCREMENT).
     HRESULT AddListProperty(BSTR name, IXMLDOMNode* waveform, const OLECHAR* query, const OLECHAR* key);
     // Tells the chart control a source variable's description and help.

@@ -11,19 +11,6 @@ namespace {
 
 constexpr ULONG kSourceCapacity = 17;
 
-const OLECHAR* TextOf(BSTR text) { return text != nullptr ? text : L""; }
-
-// The store's answer to SetParameters as the source and vector lists give it.
-HRESULT SetReferences(IvqFdtDisplayObjectStore* store, BSTR name, SafeArrayHolder& references)
-{
-    CComVariant array;
-    MoveArrayInto(&array, references, VT_VARIANT);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    RETURN_IF_FAILED(store->SetParameters(CComVariant(name), array, &ok));
-    RETURN_HR_IF(E_FAIL, !ok);
-    return S_OK;
-}
-
 }  // namespace
 
 template <class T>
@@ -31,22 +18,14 @@ HRESULT CDisplayObjectLists<T>::PrepareSourceParamList(IUnknown* objectControl, 
                                                        BSTR name)
 {
     RETURN_HR_IF(E_INVALIDARG, source == nullptr);
-    const CComPtr<IXMLDOMNode> member = ParentElement(source);
     CComPtr<IvqFdtDisplayObjectStore> store;
-    RETURN_IF_FAILED(GetDisplayObjectStore(store));
-    const HRESULT cleared = ClearMemberList(store, name);
-    if (cleared != S_OK)
-        return cleared;
+    const HRESULT opened = OpenMemberList(name, store);
+    if (opened != S_OK)
+        return opened;
 
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(kSourceCapacity));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", source, MenuVocabulary::kId));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", source, MenuVocabulary::kName));
-    RETURN_IF_FAILED(entries.PutText(L"type", L"source"));
-    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, MenuVocabulary::kDescription, source,
-                                                     MenuVocabulary::kLabel));
-    RETURN_IF_FAILED(
-        entries.PutParentOrOwnAttribute(L"help", member, MenuVocabulary::kHelp, source, MenuVocabulary::kHelp));
+    RETURN_IF_FAILED(PutMemberHead(entries, source, L"type", L"source"));
     bool emphasis = false;
     bool found = false;
     RETURN_IF_FAILED(GetOptionalXMLNodeBool(&emphasis, &found, source, CComBSTR(MenuVocabulary::kEmphasis)));
@@ -98,7 +77,8 @@ HRESULT CDisplayObjectLists<T>::PrepareSourceParamList(IUnknown* objectControl, 
         RETURN_IF_FAILED(SafeArrayPutElement(references.get(), &i, &reference));
         RETURN_IF_FAILED(SetVariableProperties(objectControl, variable, reference));
     }
-    return SetReferences(store, name, references);
+    RETURN_IF_FAILED(SetListParameters(store, name, references));
+    return S_OK;
 }
 
 template <class T>
@@ -132,13 +112,12 @@ HRESULT CDisplayObjectLists<T>::PrepareVectorParamList(IXMLDOMNode* vector, VARI
                                                        BSTR gridName, ULONG memberIndex)
 {
     RETURN_HR_IF(E_INVALIDARG, vector == nullptr);
-    CComPtr<IvqFdtDisplayObjectStore> store;
-    RETURN_IF_FAILED(GetDisplayObjectStore(store));
     CComBSTR name;
     RETURN_IF_FAILED(FormatFdtBSTR(&name, L"%i_%s", static_cast<int>(memberIndex), TextOf(label)));
-    const HRESULT cleared = ClearMemberList(store, name);
-    if (cleared != S_OK)
-        return cleared;
+    CComPtr<IvqFdtDisplayObjectStore> store;
+    const HRESULT opened = OpenMemberList(name, store);
+    if (opened != S_OK)
+        return opened;
 
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(1));
@@ -180,7 +159,8 @@ HRESULT CDisplayObjectLists<T>::PrepareVectorParamList(IXMLDOMNode* vector, VARI
         }
         RETURN_IF_FAILED(SafeArrayPutElement(references.get(), &i, &reference));
     }
-    return SetReferences(store, name, references);
+    RETURN_IF_FAILED(SetListParameters(store, name, references));
+    return S_OK;
 }
 
 using Lists = CDisplayObjectLists<CLumivexCtrl>;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr ULONG kWaveformCapacity = 19;
 
-const OLECHAR* TextOf(BSTR text) { return text != nullptr ? text : L""; }
-
 }  // namespace
 
 template <class T>
@@ -21,22 +19,14 @@ HRESULT CDisplayObjectLists<T>::PrepareWaveformParamList(IXMLDOMNode* waveform, 
                                                          BSTR /*graphName*/, ULONG /*memberIndex*/)
 {
     RETURN_HR_IF(E_INVALIDARG, waveform == nullptr);
-    const CComPtr<IXMLDOMNode> member = ParentElement(waveform);
     CComPtr<IvqFdtDisplayObjectStore> store;
-    RETURN_IF_FAILED(GetDisplayObjectStore(store));
-    const HRESULT cleared = ClearMemberList(store, name);
-    if (cleared != S_OK)
-        return cleared;
+    const HRESULT opened = OpenMemberList(name, store);
+    if (opened != S_OK)
+        return opened;
 
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(kWaveformCapacity));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"ID", waveform, MenuVocabulary::kId));
-    RETURN_IF_FAILED(entries.PutRequiredAttribute(L"name", waveform, MenuVocabulary::kName));
-    RETURN_IF_FAILED(entries.PutText(L"list_type", L"waveform"));
-    RETURN_IF_FAILED(entries.PutParentOrOwnAttribute(L"label", member, MenuVocabulary::kDescription, waveform,
-                                                     MenuVocabulary::kLabel));
-    RETURN_IF_FAILED(
-        entries.PutParentOrOwnAttribute(L"help", member, MenuVocabulary::kHelp, waveform, MenuVocabulary::kHelp));
+    RETURN_IF_FAILED(PutMemberHead(entries, waveform, L"list_type", L"waveform"));
     RETURN_IF_FAILED(entries.PutOptionalAttribute(L"handling", waveform, MenuVocabulary::kHandling));
     RETURN_IF_FAILED(entries.PutOptionalAttribute(L"emphasis", waveform, MenuVocabulary::kEmphasis));
     RETURN_IF_FAILED(entries.PutOptionalAttribute(L"line_type", waveform, MenuVocabulary::kLineType));
@@ -139,14 +129,13 @@ template <class T>
 HRESULT CDisplayObjectLists<T>::PrepareParamList(IXMLDOMNodeList* points, const OLECHAR* type, BSTR name,
                                                  const OLECHAR* listKey, bool x)
 {
-    CComPtr<IvqFdtDisplayObjectStore> store;
-    RETURN_IF_FAILED(GetDisplayObjectStore(store));
     CComBSTR listName(type);
     RETURN_IF_FAILED(listName.Append(x ? L"_X_" : L"_Y_"));
     RETURN_IF_FAILED(listName.Append(TextOf(name)));
-    const HRESULT cleared = ClearMemberList(store, listName);
-    if (cleared != S_OK)
-        return cleared;
+    CComPtr<IvqFdtDisplayObjectStore> store;
+    const HRESULT opened = OpenMemberList(listName, store);
+    if (opened != S_OK)
+        return opened;
 
     CDisplayObjectListEntries entries;
     RETURN_IF_FAILED(entries.Create(1));
@@ -180,13 +169,7 @@ HRESULT CDisplayObjectLists<T>::PrepareParamList(IXMLDOMNodeList* points, const 
         info->SetInfo(reference, CComVariant(static_cast<int>(VQFDT_INFO_UNIT)), CComVariant(unit));
     }
 
-    CComVariant array;
-    MoveArrayInto(&array, references, VT_VARIANT);
-    ok = VARIANT_FALSE;
-    const HRESULT hr = store->SetParameters(CComVariant(listName), array, &ok);
-    RETURN_IF_FAILED(hr);
-    RETURN_HR_IF(E_FAIL, !ok);
-    return hr;
+    return SetListParameters(store, listName, references);
 }
 
 template <class T>

@@ -44,6 +44,12 @@ public:
     void SetOperationState(ULONG state) { m_nOperationState = state; }
     // A DTM operation is pending: a tree selection waits until it ends.
     virtual bool IsOperationPending() const { return m_nOperationState != 0; }
+    // The next document shows the page again although its text did not change (a changed language), and
+    // a document that arrives with 0x1001F does not touch the tree; the document intake reads both.
+    bool ForcesRedisplay() const { return m_bForceRedisplay; }
+    void SetForceRedisplay(bool force) { m_bForceRedisplay = force; }
+    bool KeepsTree() const { return m_bKeepTree; }
+    void SetKeepTree(bool keep) { m_bKeepTree = keep; }
 
 protected:
     CDtmMessageHandler() = default;
@@ -61,4 +67,6 @@ private:
     ULONG m_nAcceptingId = static_cast<ULONG>(-1);
     // The text of the last 0x270D, kept for the DTM.
     CComBSTR m_bstrStoredText;
+    bool m_bForceRedisplay = false;
+    bool m_bKeepTree = false;
 };

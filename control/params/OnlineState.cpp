@@ -68,13 +68,17 @@ HRESULT COnlineState<T>::EnablePageDisplays(BOOL enable)
         if (!element || !display)
             continue;
         VARIANT_BOOL ok = VARIANT_FALSE;
-        display->SetProperty(VQFDT_PGD_ENABLE, CComVariant(pageEnabled), &ok);
-        HRESULT hr = display->SetProperty(VQFDT_PGD_ONLINE, CComVariant(dialogType == VQFDT_DLG_ONLINE), &ok);
-        if (FAILED(hr) && SUCCEEDED(firstFailure))
-            firstFailure = hr;
-        hr = display->SetProperty(VQFDT_PGD_DTM_ONLINE, CComVariant(dtmState == LUMIVEX_DTM_STATE_CONNECTED), &ok);
-        if (FAILED(hr) && SUCCEEDED(firstFailure))
-            firstFailure = hr;
+        // A control that refuses to be enabled or disabled is a failure too: it may stay editable
+        // while the page is not.
+        const HRESULT answers[] = {
+            display->SetProperty(VQFDT_PGD_ENABLE, CComVariant(pageEnabled), &ok),
+            display->SetProperty(VQFDT_PGD_ONLINE, CComVariant(dialogType == VQFDT_DLG_ONLINE), &ok),
+            display->SetProperty(VQFDT_PGD_DTM_ONLINE, CComVariant(dtmState == LUMIVEX_DTM_STATE_CONNECTED), &ok),
+        };
+        for (const HRESULT hr : answers) {
+            if (FAILED(hr) && SUCCEEDED(firstFailure))
+                firstFailure = hr;
+        }
     }
 
     for (ULONG i = 0; Control().GetParamMap() && i < Control().GetParamCount(); ++i) {

@@ -167,7 +167,8 @@ HRESULT CPageEvents<T>::HandlePageEvent(LONG elementId, BSTR eventName)
         Control().FinishParameterEdit(elementId, onlineReady);
         break;
     case PageEvent::MethodSet:
-        if (displaysEnabled && onlineReady)
+        // The page stays clickable while the device writes: like OK and Apply, no second apply then.
+        if (displaysEnabled && onlineReady && !Control().IsDeviceWritePending())
             Control().Apply();
         break;
     case PageEvent::NavigateTo:

@@ -36,6 +36,21 @@ void ControlRecorder::FailCall(std::wstring_view method, HRESULT hr)
     m_failures.insert_or_assign(std::wstring(method), hr);
 }
 
+void ControlRecorder::FailCall(std::wstring_view method, const CComVariant& first, HRESULT hr)
+{
+    m_argumentFailures.push_back(ArgumentFailure{std::wstring(method), first, hr});
+}
+
+const HRESULT* ControlRecorder::ForcedFailure(std::wstring_view method, const std::vector<CComVariant>& arguments) const
+{
+    for (const ArgumentFailure& failure : m_argumentFailures) {
+        if (failure.method == method && !arguments.empty() && arguments.front() == failure.first)
+            return &failure.hr;
+    }
+    auto forced = m_failures.find(method);
+    return forced == m_failures.end() ? nullptr : &forced->second;
+}
+
 void ControlRecorder::AnswerFalse(std::wstring_view method)
 {
     m_falseAnswers.insert_or_assign(std::wstring(method), true);
@@ -47,6 +62,7 @@ void ControlRecorder::AnswerNormally(std::wstring_view method)
         m_failures.erase(failure);
     if (auto answer = m_falseAnswers.find(method); answer != m_falseAnswers.end())
         m_falseAnswers.erase(answer);
+    std::erase_if(m_argumentFailures, [method](const ArgumentFailure& failure) { return failure.method == method; });
 }
 
 HRESULT ControlRecorder::ForcedResult(std::wstring_view method) const
@@ -63,9 +79,9 @@ bool ControlRecorder::AnswersFalse(std::wstring_view method) const
 HRESULT ControlRecorder::Answer(std::wstring_view method, std::vector<CComVariant> arguments, bool* carryOut)
 {
     *carryOut = false;
-    Record(method, std::move(arguments));
-    if (auto forced = m_failures.find(method); forced != m_failures.end())
-        return forced->second;
+    Record(method, arguments);
+    if (const HRESULT* forced = ForcedFailure(method, arguments))
+        return *forced;
     *carryOut = true;
     return S_OK;
 }
@@ -74,11 +90,11 @@ HRESULT ControlRecorder::AnswerWithOk(std::wstring_view method, std::vector<CCom
                                       bool* carryOut)
 {
     *carryOut = false;
-    Record(method, std::move(arguments));
+    Record(method, arguments);
     RETURN_HR_IF(E_POINTER, ok == nullptr);
     *ok = VARIANT_FALSE;
-    if (auto forced = m_failures.find(method); forced != m_failures.end())
-        return forced->second;
+    if (const HRESULT* forced = ForcedFailure(method, arguments))
+        return *forced;
     if (AnswersFalse(method))
         return S_OK;
     *ok = VARIANT_TRUE;

@@ -21,6 +21,9 @@ public:
     // From now on the method answers this HRESULT (a failure, or a success code such as S_FALSE) and does
     // nothing.
     void FailCall(std::wstring_view method, HRESULT hr);
+    // The same only for the calls of the method whose first argument equals first (one property of
+    // several, say); the others answer as before.
+    void FailCall(std::wstring_view method, const CComVariant& first, HRESULT hr);
     // From now on the method answers S_OK with ok (or done) FALSE and does nothing.
     void AnswerFalse(std::wstring_view method);
     // Back to the normal answer.
@@ -39,6 +42,16 @@ public:
 
 private:
     std::vector<RecordedCall> m_calls;
+    // The failure forced for the call, if any.
+    const HRESULT* ForcedFailure(std::wstring_view method, const std::vector<CComVariant>& arguments) const;
+
+    struct ArgumentFailure {
+        std::wstring method;
+        CComVariant first;
+        HRESULT hr;
+    };
+
     std::map<std::wstring, HRESULT, std::less<>> m_failures;
+    std::vector<ArgumentFailure> m_argumentFailures;
     std::map<std::wstring, bool, std::less<>> m_falseAnswers;
 };

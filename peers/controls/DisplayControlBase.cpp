@@ -40,6 +40,22 @@ HRESULT DisplayControlBase::AnswerLanguageChanged(LONG language)
     return hr;
 }
 
+HRESULT DisplayControlBase::AnswerParamProperty(const VARIANT& parameterId, BSTR key, const VARIANT& value, ULONG* id,
+                                                bool* carryOut)
+{
+    const HRESULT hr = m_recorder.Answer(
+        L"SetParamProperty", {CComVariant(parameterId), TextArgument(key), CComVariant(value)}, carryOut);
+    if (!*carryOut)
+        return hr;
+    CComVariant number;
+    if (FAILED(number.ChangeType(VT_UI4, &parameterId))) {
+        *carryOut = false;
+        return E_INVALIDARG;
+    }
+    *id = number.ulVal;
+    return hr;
+}
+
 void DisplayControlBase::LetGo()
 {
     m_dataSet.Release();

@@ -27,6 +27,9 @@ protected:
     HRESULT AnswerSetItem(ULONG itemId, IUnknown* eventSink, VARIANT_BOOL* ok);
     HRESULT AnswerReleaseControl(VARIANT_BOOL* released);
     HRESULT AnswerLanguageChanged(LONG language);
+    // SetParamProperty's answer; when the control does the work, the parameter id as a number (an id that
+    // is none is E_INVALIDARG, and no work is done).
+    HRESULT AnswerParamProperty(const VARIANT& parameterId, BSTR key, const VARIANT& value, ULONG* id, bool* carryOut);
     // Lets go of the DTM and of the event sink.
     void LetGo();
 

@@ -1,32 +1,5 @@
 #include "ParamGroupDisplayControl.h"
 
-#include "PeerObject.h"
-
-namespace {
-
-// Answers a query for the stand-in class itself, so that a test can reach what the control recorded.
-constexpr IID IID_PeerParamGroupDisplayControl = {0xBF9BE03F, 0x3E1B, 0x4BCD,
-                                                  {0xB1, 0xA3, 0x1A, 0x94, 0xB9, 0x92, 0xC9, 0x3E}};
-
-}  // namespace
-
-ParamGroupDisplayControl::ParamGroupDisplayControl(PeerControlKind kind) : m_kind(kind) {}
-
-HRESULT ParamGroupDisplayControl::Create(PeerControlKind kind, REFIID riid, void** object)
-{
-    return CreatePeerObject<ParamGroupDisplayControl>(riid, object, kind);
-}
-
-CComPtr<ParamGroupDisplayControl> ParamGroupDisplayControl::FromUnknown(IUnknown* unknown)
-{
-    return PeerObjectFromUnknown<ParamGroupDisplayControl, IvqFDTParamGroupDisplay>(unknown, IID_PeerParamGroupDisplayControl);
-}
-
-HRESULT ParamGroupDisplayControl::QueryExtraInterface(REFIID riid, void** object)
-{
-    return AnswerPeerId<IvqFDTParamGroupDisplay>(this, riid, IID_PeerParamGroupDisplayControl, object);
-}
-
 HRESULT ParamGroupDisplayControl::Init(IvqFdtDataSet* dataSet, VARIANT_BOOL* ok)
 {
     bool carryOut = false;
@@ -79,11 +52,6 @@ HRESULT ParamGroupDisplayControl::GetValue(ULONG parameterId, VARIANT* value)
     return VariantCopy(value, &entry->second.value);
 }
 
-HRESULT ParamGroupDisplayControl::SetItem(ULONG itemId, IUnknown* eventSink, VARIANT_BOOL* ok)
-{
-    return AnswerSetItem(itemId, eventSink, ok);
-}
-
 HRESULT ParamGroupDisplayControl::SetProperty(LONG code, VARIANT value, VARIANT_BOOL* ok)
 {
     bool carryOut = false;
@@ -97,24 +65,11 @@ HRESULT ParamGroupDisplayControl::SetProperty(LONG code, VARIANT value, VARIANT_
 HRESULT ParamGroupDisplayControl::SetParamProperty(VARIANT parameterId, BSTR key, VARIANT value)
 {
     bool carryOut = false;
-    const HRESULT hr = m_recorder.Answer(
-        L"SetParamProperty", {CComVariant(parameterId), TextArgument(key), CComVariant(value)}, &carryOut);
-    if (!carryOut)
-        return hr;
-    CComVariant id;
-    RETURN_HR_IF(E_INVALIDARG, FAILED(id.ChangeType(VT_UI4, &parameterId)));
-    Entry(id.ulVal).properties.insert_or_assign(key ? key : L"", CComVariant(value));
+    ULONG id = 0;
+    const HRESULT hr = AnswerParamProperty(parameterId, key, value, &id, &carryOut);
+    if (carryOut)
+        Entry(id).properties.insert_or_assign(key ? key : L"", CComVariant(value));
     return hr;
-}
-
-HRESULT ParamGroupDisplayControl::ReleaseControl(VARIANT_BOOL* released)
-{
-    return AnswerReleaseControl(released);
-}
-
-HRESULT ParamGroupDisplayControl::OnLanguageChanged(LONG language)
-{
-    return AnswerLanguageChanged(language);
 }
 
 const ParamGroupDisplayControl::ShownParameter* ParamGroupDisplayControl::Parameter(ULONG parameterId) const

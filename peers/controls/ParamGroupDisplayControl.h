@@ -4,18 +4,19 @@
 #include <map>
 #include <vector>
 
-#include "DisplayControlBase.h"
+#include "DisplayPeerControl.h"
 #include "FDT_Toolkit/interfaces/IvqFDTParamGroupDisplay.h"
 #include "FDT_Toolkit/interfaces/IvqFDTParamProperties.h"
 #include "FDT_Toolkit/interfaces/IvqFdtHostedControl.h"
 #include "FDT_Toolkit/interfaces/IvqFdtTranslationEvent.h"
-#include "PeerControlKind.h"
-#include "platform/com/ComObject.h"
 
-class ParamGroupDisplayControl : public ComObject<IvqFDTParamGroupDisplay, IvqFDTParamProperties, IvqFdtHostedControl,
-                                                  IvqFdtTranslationEvent>,
-                                 public DisplayControlBase {
+class ParamGroupDisplayControl : public DisplayPeerControl<ParamGroupDisplayControl, IvqFDTParamGroupDisplay,
+                                                           IvqFDTParamProperties, IvqFdtHostedControl,
+                                                           IvqFdtTranslationEvent> {
 public:
+    // Answers a query for the stand-in class itself, so that a test can reach what the control recorded.
+    static constexpr IID kPeerId = {0xBF9BE03F, 0x3E1B, 0x4BCD, {0xB1, 0xA3, 0x1A, 0x94, 0xB9, 0x92, 0xC9, 0x3E}};
+
     struct ShownParameter {
         ULONG id = 0;
         bool added = false;  // false: only a value or status came for it
@@ -26,11 +27,7 @@ public:
         std::map<std::wstring, CComVariant> properties;  // SetParamProperty by key
     };
 
-    explicit ParamGroupDisplayControl(PeerControlKind kind);
-
-    static HRESULT Create(PeerControlKind kind, REFIID riid, void** object);
-    // The stand-in behind an interface of one; null for any other object.
-    static CComPtr<ParamGroupDisplayControl> FromUnknown(IUnknown* unknown);
+    using DisplayPeerControl::DisplayPeerControl;
 
     // IvqFDTParamGroupDisplay
     HRESULT Init(IvqFdtDataSet* dataSet, VARIANT_BOOL* ok) override;
@@ -38,17 +35,11 @@ public:
     HRESULT SetValue(ULONG parameterId, VARIANT value) override;
     HRESULT SetStatus(ULONG parameterId, ULONG status) override;
     HRESULT GetValue(ULONG parameterId, VARIANT* value) override;
-    HRESULT SetItem(ULONG itemId, IUnknown* eventSink, VARIANT_BOOL* ok) override;
     HRESULT SetProperty(LONG code, VARIANT value, VARIANT_BOOL* ok) override;
     // IvqFDTParamProperties
     HRESULT SetParamProperty(VARIANT parameterId, BSTR key, VARIANT value) override;
-    // IvqFdtHostedControl
-    HRESULT ReleaseControl(VARIANT_BOOL* released) override;
-    // IvqFdtTranslationEvent
-    HRESULT OnLanguageChanged(LONG language) override;
 
     // What the test sees.
-    PeerControlKind Kind() const { return m_kind; }
     // Added parameters in the order they came.
     const std::vector<ULONG>& ParameterOrder() const { return m_order; }
     const ShownParameter* Parameter(ULONG parameterId) const;
@@ -65,13 +56,9 @@ public:
         return m_events.RaiseValueEntered(parameterId, value);
     }
 
-protected:
-    HRESULT QueryExtraInterface(REFIID riid, void** object) override;
-
 private:
     ShownParameter& Entry(ULONG parameterId);
 
-    const PeerControlKind m_kind;
     std::map<ULONG, ShownParameter> m_parameters;
     std::vector<ULONG> m_order;
     std::map<LONG, CComVariant> m_properties;

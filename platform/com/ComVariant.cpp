@@ -1,6 +1,7 @@
 #include "ComVariant.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "SafeArray.h"
@@ -39,6 +40,15 @@ void TakeContent(VARIANT* target, VARIANT* source)
 {
     std::memcpy(target, source, sizeof(VARIANT));
     VariantInit(source);
+}
+
+// A fresh VARIANT of one scalar type: vt and the union member that type keeps its value in.
+template <class Member>
+void InitScalar(VARIANT* v, VARTYPE vt, Member VARIANT::*member, std::type_identity_t<Member> value)
+{
+    VariantInit(v);
+    v->vt = vt;
+    v->*member = value;
 }
 
 void SetInterface(VARIANT* v, VARTYPE vt, IUnknown* unknown)
@@ -81,92 +91,42 @@ CComVariant::CComVariant(std::wstring_view text)
 
 CComVariant::CComVariant(bool value) noexcept
 {
-    VariantInit(this);
-    vt = VT_BOOL;
-    boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    InitScalar(this, VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 CComVariant::CComVariant(int value, VARTYPE type) noexcept
 {
-    VariantInit(this);
-    if (type == VT_ERROR) {
-        vt = VT_ERROR;
-        scode = value;
-    } else {
-        vt = type == VT_INT ? VT_INT : VT_I4;
-        lVal = value;
-    }
+    if (type == VT_ERROR)
+        InitScalar(this, VT_ERROR, &VARIANT::scode, value);
+    else
+        InitScalar(this, type == VT_INT ? VT_INT : VT_I4, &VARIANT::lVal, value);
 }
 
-CComVariant::CComVariant(BYTE value) noexcept
-{
-    VariantInit(this);
-    vt = VT_UI1;
-    bVal = value;
-}
+CComVariant::CComVariant(BYTE value) noexcept { InitScalar(this, VT_UI1, &VARIANT::bVal, value); }
 
-CComVariant::CComVariant(SHORT value) noexcept
-{
-    VariantInit(this);
-    vt = VT_I2;
-    iVal = value;
-}
+CComVariant::CComVariant(SHORT value) noexcept { InitScalar(this, VT_I2, &VARIANT::iVal, value); }
 
-CComVariant::CComVariant(USHORT value) noexcept
-{
-    VariantInit(this);
-    vt = VT_UI2;
-    uiVal = value;
-}
+CComVariant::CComVariant(USHORT value) noexcept { InitScalar(this, VT_UI2, &VARIANT::uiVal, value); }
 
 CComVariant::CComVariant(ULONG value, VARTYPE type) noexcept
 {
-    VariantInit(this);
-    vt = type == VT_UINT ? VT_UINT : VT_UI4;
-    ulVal = value;
+    InitScalar(this, type == VT_UINT ? VT_UINT : VT_UI4, &VARIANT::ulVal, value);
 }
 
-CComVariant::CComVariant(char value) noexcept
-{
-    VariantInit(this);
-    vt = VT_I1;
-    cVal = value;
-}
+CComVariant::CComVariant(char value) noexcept { InitScalar(this, VT_I1, &VARIANT::cVal, value); }
 
-CComVariant::CComVariant(LONGLONG value) noexcept
-{
-    VariantInit(this);
-    vt = VT_I8;
-    llVal = value;
-}
+CComVariant::CComVariant(LONGLONG value) noexcept { InitScalar(this, VT_I8, &VARIANT::llVal, value); }
 
-CComVariant::CComVariant(ULONGLONG value) noexcept
-{
-    VariantInit(this);
-    vt = VT_UI8;
-    ullVal = value;
-}
+CComVariant::CComVariant(ULONGLONG value) noexcept { InitScalar(this, VT_UI8, &VARIANT::ullVal, value); }
 
-CComVariant::CComVariant(float value) noexcept
-{
-    VariantInit(this);
-    vt = VT_R4;
-    fltVal = value;
-}
+CComVariant::CComVariant(float value) noexcept { InitScalar(this, VT_R4, &VARIANT::fltVal, value); }
 
 CComVariant::CComVariant(double value, VARTYPE type) noexcept
 {
-    VariantInit(this);
-    vt = type == VT_DATE ? VT_DATE : VT_R8;
-    dblVal = value;
+    InitScalar(this, type == VT_DATE ? VT_DATE : VT_R8, &VARIANT::dblVal, value);
 }
 
-CComVariant::CComVariant(CY value) noexcept
-{
-    VariantInit(this);
-    vt = VT_CY;
-    cyVal = value;
-}
+CComVariant::CComVariant(CY value) noexcept { InitScalar(this, VT_CY, &VARIANT::cyVal, value); }
 
 CComVariant::CComVariant(IDispatch* dispatch) noexcept
 {

@@ -99,3 +99,35 @@ inline void DispatchResultBool(VARIANT* result, VARIANT_BOOL answer)
     result->vt = VT_BOOL;
     result->boolVal = answer;
 }
+
+// The IDispatch of one dual interface: no type information, names from the shim's table (Shim::kNames),
+// and every method call checked before the shim's InvokeMethod sees its dispatch id.
+template <class Interface, class Shim>
+class CDualDispatch : public Interface {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) final
+    {
+        RETURN_HR_IF(E_POINTER, count == nullptr);
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) final
+    {
+        RETURN_HR_IF(E_POINTER, info == nullptr);
+        *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) final
+    {
+        return DispatchIdsOfNames(Shim::kNames, riid, names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                   UINT* argumentError) final
+    {
+        RETURN_IF_FAILED(CheckMethodCall(riid, flags, params, result));
+        return static_cast<Shim*>(this)->InvokeMethod(id, params, result, argumentError);
+    }
+
+protected:
+    ~CDualDispatch() = default;
+};

@@ -187,35 +187,43 @@ HRESULT ExactOf(const Source& source, ExactNumber* exact, int realDigits)
     }
 }
 
-HRESULT DoubleOf(const Source& source, double* value)
+// A source that is a number already, as a binary floating value of type F (double, or long double for
+// comparisons); false for texts and objects, which need more than a conversion.
+template <class F>
+bool FloatOf(const Source& source, F* value)
 {
     switch (source.kind) {
     case Source::Kind::Signed:
     case Source::Kind::Bool:
-        *value = static_cast<double>(source.signedValue);
-        return S_OK;
+        *value = static_cast<F>(source.signedValue);
+        return true;
     case Source::Kind::Unsigned:
-        *value = static_cast<double>(source.unsignedValue);
-        return S_OK;
+        *value = static_cast<F>(source.unsignedValue);
+        return true;
     case Source::Kind::Real:
     case Source::Kind::Real4:
     case Source::Kind::Date:
         *value = source.real;
-        return S_OK;
+        return true;
     case Source::Kind::Currency:
-        *value = static_cast<double>(source.signedValue) / kCurrencyFactor;
-        return S_OK;
+        *value = static_cast<F>(source.signedValue) / kCurrencyFactor;
+        return true;
     case Source::Kind::Decimal:
         *value = DoubleFromExact(ExactFromDecimal(source.decimal));
-        return S_OK;
-    case Source::Kind::Text: {
-        ParsedNumber parsed;
-        RETURN_IF_FAILED(ParseNumberText(source.text, LocaleOf(source), &parsed));
-        return DoubleFromParsed(parsed, value);
-    }
+        return true;
     default:
-        return DISP_E_TYPEMISMATCH;
+        return false;
     }
+}
+
+HRESULT DoubleOf(const Source& source, double* value)
+{
+    if (FloatOf(source, value))
+        return S_OK;
+    RETURN_HR_IF(DISP_E_TYPEMISMATCH, source.kind != Source::Kind::Text);
+    ParsedNumber parsed;
+    RETURN_IF_FAILED(ParseNumberText(source.text, LocaleOf(source), &parsed));
+    return DoubleFromParsed(parsed, value);
 }
 
 template <class T>
@@ -766,21 +774,12 @@ bool IsRealKind(Source::Kind kind)
     return kind == Source::Kind::Real || kind == Source::Kind::Real4 || kind == Source::Kind::Date;
 }
 
+// Only numbers reach the comparison: texts and objects are taken apart before it.
 long double LongDoubleOf(const Source& source)
 {
-    switch (source.kind) {
-    case Source::Kind::Signed:
-    case Source::Kind::Bool:
-        return static_cast<long double>(source.signedValue);
-    case Source::Kind::Unsigned:
-        return static_cast<long double>(source.unsignedValue);
-    case Source::Kind::Currency:
-        return static_cast<long double>(source.signedValue) / kCurrencyFactor;
-    case Source::Kind::Decimal:
-        return DoubleFromExact(ExactFromDecimal(source.decimal));
-    default:
-        return source.real;
-    }
+    long double value = source.real;
+    FloatOf(source, &value);
+    return value;
 }
 
 HRESULT CompareNumbers(const Source& left, const Source& right)

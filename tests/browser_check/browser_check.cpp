@@ -9,7 +9,11 @@
 // write or a script element that came in with a text fails the check, and so does a payload that reached
 // no page.
 //
-// usage: browser_check --chromium PATH --source DIR --out DIR [--host LUMIVEX]
+// With --status-page it also shows a page the control made against the DTM simulator after a user's edits
+// (StatusPage.h): the status pictures of a refused and of a modified value load, with their titles and the
+// fields' background colours.
+//
+// usage: browser_check --chromium PATH --source DIR --out DIR [--host LUMIVEX] [--status-page MAKER]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,6 +38,7 @@
 
 #include "tests/browser_check/HostileDevice.h"
 #include "tests/browser_check/JsonValue.h"
+#include "tests/browser_check/StatusPage.h"
 #include "tests/resources/StylesheetRunner.h"
 
 namespace fs = std::filesystem;
@@ -395,8 +400,36 @@ bool Screenshot(Browser& browser, const fs::path& path)
     return data && WriteFile(path, Base64Decode(data->Text()));
 }
 
+std::string ShellWord(const std::string& text);
+
+// The status page's body as the maker wrote it, and what its fields are to show, as script lines; "" with
+// the reason on stderr when the maker failed.
+std::string StatusPageScript(const std::string& maker, const fs::path& source, const fs::path& out)
+{
+    const fs::path body = out / "status_body.html";
+    const fs::path log = out / "status_page.log";
+    fs::remove(body);
+    const std::string command = ShellWord(maker) + " --source " + ShellWord(source.string()) + " --out " +
+                                ShellWord(body.string()) + " > " + ShellWord(log.string()) + " 2>&1";
+    std::string html;
+    if (std::system(command.c_str()) != 0 || !ReadFile(body, html)) {
+        std::string text;
+        ReadFile(log, text);
+        std::cerr << "the status page was not made: " << text << "\n";
+        return "";
+    }
+    std::string fields = "window.lumivexStatusFields = [";
+    for (const StatusPageField& field : kStatusPageFields) {
+        fields += std::string(&field == kStatusPageFields ? "" : ", ") + "{name: " + ScriptString(field.name) +
+                  ", typed: " + (field.typed ? ScriptString(field.typed) : std::string("null")) +
+                  ", picture: " + ScriptString(field.picture) + ", title: " + ScriptString(field.title) +
+                  ", background: " + ScriptString(field.background) + "}";
+    }
+    return "window.lumivexPages[\"status\"] = " + ScriptString(html) + ";\n" + fields + "];\n";
+}
+
 // The base page as the control loads it, with the harness scripts placed before its own.
-bool WriteHarness(const fs::path& source, const fs::path& out)
+bool WriteHarness(const fs::path& source, const fs::path& out, const std::string& statusPageMaker)
 {
     std::string base;
     if (!ReadFile(source / "resources/html/209.html", base)) {
@@ -412,6 +445,12 @@ bool WriteHarness(const fs::path& source, const fs::path& out)
         }
         pages += "window.lumivexPages[" + ScriptString(page.name) + "] = " + ScriptString(result.output) + ";\n";
         WriteFile(out / (std::string(page.name) + ".html"), result.output);
+    }
+    if (!statusPageMaker.empty()) {
+        const std::string status = StatusPageScript(statusPageMaker, source, out);
+        if (status.empty())
+            return false;
+        pages += status;
     }
     if (!WriteFile(out / "pages.js", pages))
         return false;
@@ -761,10 +800,11 @@ std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
-int Run(const std::string& chromium, const fs::path& source, const fs::path& out, const std::string& host)
+int Run(const std::string& chromium, const fs::path& source, const fs::path& out, const std::string& host,
+        const std::string& statusPageMaker)
 {
     fs::create_directories(out);
-    if (!WriteHarness(source, out))
+    if (!WriteHarness(source, out, statusPageMaker))
         return 1;
     const fs::path profile = out / "profile";
     fs::remove_all(profile);
@@ -870,9 +910,9 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i += 2)
         options[argv[i]] = argv[i + 1];
     if (!options.count("--chromium") || !options.count("--source") || !options.count("--out")) {
-        std::cerr << "usage: browser_check --chromium PATH --source DIR --out DIR [--host LUMIVEX]\n";
+        std::cerr << "usage: browser_check --chromium PATH --source DIR --out DIR [--host LUMIVEX] [--status-page MAKER]\n";
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);  // a browser that dies must not take the check with it
-    return Run(options["--chromium"], options["--source"], options["--out"], options["--host"]);
+    return Run(options["--chromium"], options["--source"], options["--out"], options["--host"], options["--status-page"]);
 }

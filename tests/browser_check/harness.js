@@ -112,6 +112,25 @@
     return null;
   }
 
+  // The fields of the status page with what they are to show.
+  var statusWaits = 0;
+  function statusFields() {
+    return (window.lumivexStatusFields || []).map(function (expected) {
+      var element = document.getElementsByName(expected.name)[0] || null;
+      return { expected: expected, element: element, picture: element ? statusPicture(element) : null };
+    });
+  }
+
+  // The computed form of a colour name.
+  function colourOf(name) {
+    var probe = document.createElement("span");
+    probe.style.backgroundColor = name;
+    document.body.appendChild(probe);
+    var colour = getComputedStyle(probe).backgroundColor;
+    document.body.removeChild(probe);
+    return colour;
+  }
+
   var steps = [
     function () {
       check("base page: no reload happened", !reloaded, location.href);
@@ -302,6 +321,47 @@
             "height " + document.documentElement.scrollHeight);
       window.scrollTo(0, 0);
       return "screenshot groups_page";
+    },
+    function () {
+      // The page the control made after a user's edits: one value the DTM refused, one it took.
+      if (!window.lumivexPages.status)
+        return null;
+      showPage("status");
+      return "wait 200";
+    },
+    function () {
+      if (!window.lumivexPages.status)
+        return null;
+      var pictures = statusFields().map(function (f) { return f.picture; });
+      var loading = pictures.some(function (p) { return p && !p.complete; });
+      if (loading && statusWaits++ < 30) {
+        at--;  // this step again, a little later
+        return "wait 100";
+      }
+      return null;
+    },
+    function () {
+      if (!window.lumivexPages.status)
+        return null;
+      var fields = statusFields();
+      check("status page: every field and its picture shown", fields.length === window.lumivexStatusFields.length &&
+            fields.every(function (f) { return f.element && f.picture; }),
+            fields.map(function (f) { return f.expected.name + ":" + !!f.element + "/" + !!f.picture; }).join(","));
+      fields.forEach(function (f) {
+        var name = "status page: " + f.expected.name + (f.expected.typed === null ? " (untouched)" : " typed " + f.expected.typed);
+        if (!f.element || !f.picture)
+          return;
+        check(name + ": its status picture", new RegExp("/" + f.expected.picture + "\\.gif$").test(f.picture.src), f.picture.src);
+        check(name + ": the picture loaded", f.picture.complete && f.picture.naturalWidth > 0 && f.picture.naturalHeight > 0,
+              f.picture.naturalWidth + "x" + f.picture.naturalHeight);
+        check(name + ": the picture's title", f.picture.title === f.expected.title, JSON.stringify(f.picture.title));
+        check(name + ": the field's background", getComputedStyle(f.element).backgroundColor === colourOf(f.expected.background),
+              getComputedStyle(f.element).backgroundColor + " for " + f.expected.background);
+        if (f.expected.typed !== null)
+          check(name + ": the field shows what was typed", f.element.value === f.expected.typed, f.element.value);
+      });
+      window.scrollTo(0, 0);
+      return "screenshot status_page";
     },
     function () {
       check("no script errors on any page", scriptErrors.length === 0, scriptErrors.join("; "));

@@ -290,6 +290,35 @@ TEST_F(ButtonsTest, ButtonsWaitWhileTheDeviceWrites)
     EXPECT_EQ(CloseRequests(), 1u);
 }
 
+TEST_F(ButtonsTest, ThePagesMethodSetWaitsWhileTheDeviceWritesAsTheButtonsDo)
+{
+    ShowPage(VQFDT_DLG_ONLINE, kOnlinePage);
+    control->SetDTMState(LUMIVEX_DTM_STATE_CONNECTED);
+    ASSERT_EQ(S_OK, Send(VQFDT_MSG_ACCESS_STATE, CComVariant(2)));
+    control->EnableParamDisplays(TRUE);
+    ASSERT_TRUE(control->AreDisplaysEnabled());
+    simulator->SetDeviceDelay(5000);
+    Cache(1028, CComVariant(5.0f), VQFDT_PS_EDITABLE | VQFDT_PS_CHANGED);
+    simulator->ClearCalls();
+    ASSERT_EQ(S_OK, control->CallEventHandler(60, CComBSTR(L"MethodSet")));
+    ASSERT_TRUE(control->IsDeviceWritePending());
+    EXPECT_EQ(Sent(LUMIVEX_DTMMSG_DEVICE_TRANSFER).size(), 1u);
+    // A second MethodSet during the write is no second apply.
+    Cache(1028, CComVariant(6.0f), VQFDT_PS_EDITABLE | VQFDT_PS_CHANGED);
+    EXPECT_EQ(S_OK, control->CallEventHandler(60, CComBSTR(L"MethodSet")));
+    Pump();
+    EXPECT_EQ(Sent(LUMIVEX_DTMMSG_DEVICE_TRANSFER).size(), 1u);
+    // Once the write ended, it applies the edit that waited.
+    clock->Advance(5000);
+    Pump();
+    ASSERT_FALSE(control->IsDeviceWritePending());
+    EXPECT_EQ(S_OK, control->CallEventHandler(60, CComBSTR(L"MethodSet")));
+    EXPECT_EQ(Sent(LUMIVEX_DTMMSG_DEVICE_TRANSFER).size(), 2u);
+    EXPECT_FALSE(IsCached(1028));
+    clock->Advance(5000);
+    Pump();
+}
+
 TEST_F(ButtonsTest, HelpPrintAndReconnect)
 {
     ClearHtmlHelpRequests();

@@ -207,27 +207,41 @@ TEST_F(PageEnablingTest, TheDivsAndEveryEmbeddedControlFollowTheDialogTheDtmStat
 
 TEST_F(PageEnablingTest, LockedDisplaysEnableTheDivsButLeaveEveryValueElementDisabled)
 {
-    control->UseDialogType(VQFDT_DLG_OFFLINE);
-    for (ULONG i = 6; i < 9; ++i)
-        control->GetParamMap()[i].ulStatus = VQFDT_PS_EDITABLE;
-    ASSERT_EQ(control->EnableParamDisplays(FALSE), S_OK);
-    for (ULONG i = 6; i < 9; ++i)
-        EXPECT_NE(control->GetParamMap()[i].ulStatus & VQFDT_PS_DISPLAYS_DISABLED, 0u) << i;
-
     const struct {
+        LONG dialogType;
+        LONG dtmState;
         bool locked;
+        bool divsDisabled;
         bool displaysEnabled;
-    } cases[] = {{true, false}, {false, true}};
+    } cases[] = {
+        {VQFDT_DLG_OFFLINE, 0, true, false, false},
+        {VQFDT_DLG_OFFLINE, 0, false, false, true},
+        {VQFDT_DLG_ONLINE, LUMIVEX_DTM_STATE_CONNECTED, true, false, false},
+        {VQFDT_DLG_ONLINE, LUMIVEX_DTM_STATE_CONNECTED, false, false, true},
+        // Without the connection the page stays disabled, locked or not; the flag follows the lock alone.
+        {VQFDT_DLG_ONLINE, 9, true, true, false},
+        {VQFDT_DLG_ONLINE, 9, false, true, true},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.locked ? "locked" : "unlocked");
+        SCOPED_TRACE(testing::Message() << "dialog " << c.dialogType << " state " << c.dtmState
+                                        << (c.locked ? " locked" : " unlocked"));
+        control->UseDialogType(c.dialogType);
+        control->UseDtmState(c.dtmState);
+        Unlock();
+        for (ULONG i = 6; i < 9; ++i)
+            control->GetParamMap()[i].ulStatus = VQFDT_PS_EDITABLE;
+        ASSERT_EQ(control->EnableParamDisplays(FALSE), S_OK);
+        for (ULONG i = 6; i < 9; ++i)
+            EXPECT_NE(control->GetParamMap()[i].ulStatus & VQFDT_PS_DISPLAYS_DISABLED, 0u) << i;
         if (c.locked)
             Lock();
         else
             Unlock();
         ClearDisplayCalls();
         EXPECT_EQ(control->EnableParamDisplays(TRUE), S_OK);
-        EXPECT_EQ(DivsDisabled(), (std::vector<bool>{false, false}));
-        EXPECT_EQ(Properties(L"701"), Three(true, false, false));
+        EXPECT_EQ(DivsDisabled(), (std::vector<bool>{c.divsDisabled, c.divsDisabled}));
+        EXPECT_EQ(Properties(L"701"), Three(!c.divsDisabled, c.dialogType == VQFDT_DLG_ONLINE,
+                                            c.dtmState == LUMIVEX_DTM_STATE_CONNECTED));
         EXPECT_EQ(control->AreDisplaysEnabled(), c.displaysEnabled);
         for (ULONG i = 6; i < 9; ++i)
             EXPECT_EQ((control->GetParamMap()[i].ulStatus & VQFDT_PS_EDITABLE) != 0, c.displaysEnabled) << i;
@@ -238,27 +252,44 @@ TEST_F(PageEnablingTest, AControlThatRefusesAPropertyKeepsNeitherTheLaterControl
 {
     control->UseDialogType(VQFDT_DLG_ONLINE);
     control->UseDtmState(LUMIVEX_DTM_STATE_CONNECTED);
+    constexpr LONG kEveryProperty = 0;
     const struct {
-        // Which controls refuse their properties, with which answer.
-        std::vector<std::pair<const wchar_t*, HRESULT>> refusals;
+        // Which controls refuse which property (or every one), with which answer.
+        struct Refusal {
+            const wchar_t* id;
+            LONG property;
+            HRESULT hr;
+        };
+        std::vector<Refusal> refusals;
         HRESULT result;
     } cases[] = {
-        {{{L"702", E_FAIL}}, E_FAIL},
+        {{{L"702", kEveryProperty, E_FAIL}}, E_FAIL},
         // The first refusal is the answer.
-        {{{L"702", E_ACCESSDENIED}, {L"704", E_FAIL}}, E_ACCESSDENIED},
-        {{{L"701", E_NOTIMPL}, {L"705", E_FAIL}}, E_NOTIMPL},
+        {{{L"702", kEveryProperty, E_ACCESSDENIED}, {L"704", kEveryProperty, E_FAIL}}, E_ACCESSDENIED},
+        {{{L"701", kEveryProperty, E_NOTIMPL}, {L"705", kEveryProperty, E_FAIL}}, E_NOTIMPL},
         // A success code is no refusal.
-        {{{L"703", S_FALSE}}, S_OK},
+        {{{L"703", kEveryProperty, S_FALSE}}, S_OK},
+        // Refusing only to be enabled is a refusal as well, and the first one in the walk's order wins.
+        {{{L"702", VQFDT_PGD_ENABLE, E_FAIL}}, E_FAIL},
+        {{{L"701", VQFDT_PGD_ENABLE, E_ACCESSDENIED}, {L"701", VQFDT_PGD_DTM_ONLINE, E_FAIL}}, E_ACCESSDENIED},
+        {{{L"703", VQFDT_PGD_DTM_ONLINE, E_NOTIMPL}, {L"704", VQFDT_PGD_ENABLE, E_FAIL}}, E_NOTIMPL},
+        {{{L"705", VQFDT_PGD_ENABLE, S_FALSE}}, S_OK},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "first refusal " << std::wstring(c.refusals.front().first));
+        SCOPED_TRACE(testing::Message() << "first refusal " << std::wstring(c.refusals.front().id) << " property "
+                                        << c.refusals.front().property);
         ClearDisplayCalls();
         control->statusShown.clear();
-        for (const auto& [id, hr] : c.refusals)
-            Display(id)->Recorder().FailCall(L"SetProperty", hr);
+        for (const auto& refusal : c.refusals) {
+            if (refusal.property == kEveryProperty)
+                Display(refusal.id)->Recorder().FailCall(L"SetProperty", refusal.hr);
+            else
+                Display(refusal.id)->Recorder().FailCall(L"SetProperty", CComVariant(static_cast<int>(refusal.property)),
+                                                         refusal.hr);
+        }
         EXPECT_EQ(control->EnableParamDisplays(TRUE), c.result);
-        for (const auto& [id, hr] : c.refusals)
-            Display(id)->Recorder().AnswerNormally(L"SetProperty");
+        for (const auto& refusal : c.refusals)
+            Display(refusal.id)->Recorder().AnswerNormally(L"SetProperty");
         for (const wchar_t* id : kControls)
             EXPECT_EQ(Properties(id), Three(true, true, true)) << std::wstring(id);
         for (ULONG id : {1100u, 1101u, 1102u})

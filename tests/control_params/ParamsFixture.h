@@ -47,6 +47,12 @@ public:
         return S_OK;
     }
 
+    HRESULT StartDynamicUpdate() override
+    {
+        ++cyclicStarts;
+        return CLumivexCtrl::StartDynamicUpdate();
+    }
+
     using CLumivexCtrl::PerformAction;
     void SetInvokeId(const wchar_t* id) { m_bstrInvokeId = id; }
     void SetRoot(IXMLDOMNode* root) { SetTreeRootNode(root); }
@@ -62,6 +68,7 @@ public:
     HRESULT actionAnswer = S_OK;
     std::vector<ULONG> delayedActions;
     int valuesShownPosts = 0;
+    int cyclicStarts = 0;
 };
 
 // A parameter of the test device: id, value type, data-set value, device value, handling.

@@ -204,6 +204,65 @@ TEST_F(ValueReadingTest, TreeClickDuringAReadIsHeldAndTheOneAfterItIsNot)
     EXPECT_FALSE(control->IsShowingPage());
 }
 
+TEST_F(ValueReadingTest, DelayedActionsWaitForTheReadThenRunOnceUntilTheirGuardIsCleared)
+{
+    ConnectOnline();
+    simulator->SetDeviceDelay(60000);
+    ASSERT_EQ(S_OK, Show(kOnlinePage));
+    ASSERT_TRUE(control->IsOperationPending());
+    const auto valuesShown = [this] {
+        size_t sent = 0;
+        for (const auto& call : simulator->CallsTo("IvqFdtDtmMessage::Message")) {
+            CComVariant id;
+            sent += SUCCEEDED(VariantChangeType(&id, &call.arguments[0], 0, VT_UI4)) &&
+                    id.ulVal == LUMIVEX_DTMMSG_VALUES_SHOWN;
+        }
+        return sent;
+    };
+    const auto delayed = [this](int action) {
+        return control->ActiveXMessage(LUMIVEX_MSG_DELAYED_ACTION, CComVariant(action));
+    };
+    const auto endRead = [this] {
+        ASSERT_EQ(S_OK, control->ActiveXMessage(LUMIVEX_MSG_OPERATION_STATE, CComVariant(0u)));
+        ASSERT_FALSE(control->IsOperationPending());
+    };
+    simulator->ClearCalls();
+    // While the device is read the worker is told to ask again, whichever action it carries.
+    EXPECT_EQ(S_FALSE, delayed(1));
+    EXPECT_EQ(S_FALSE, delayed(2));
+    EXPECT_EQ(0, control->cyclicStarts);
+    EXPECT_EQ(0u, valuesShown());
+
+    endRead();
+    EXPECT_EQ(S_OK, delayed(1));
+    EXPECT_EQ(S_OK, delayed(2));
+    EXPECT_EQ(1, control->cyclicStarts);
+    EXPECT_EQ(1u, valuesShown());
+    // Further tries do nothing while the guards stand.
+    EXPECT_EQ(S_OK, delayed(1));
+    EXPECT_EQ(S_OK, delayed(2));
+    EXPECT_EQ(1, control->cyclicStarts);
+    EXPECT_EQ(1u, valuesShown());
+
+    // The DTM enabling the displays reads the device again and clears the start's guard: the next start
+    // waits for that read too.
+    ASSERT_EQ(S_OK, control->ActiveXMessage(VQFDT_MSG_ENABLE_DISPLAYS, CComVariant(true)));
+    ASSERT_TRUE(control->IsOperationPending());
+    EXPECT_EQ(S_FALSE, delayed(1));
+    EXPECT_EQ(1, control->cyclicStarts);
+    endRead();
+    EXPECT_EQ(S_OK, delayed(1));
+    EXPECT_EQ(2, control->cyclicStarts);
+    // Stopping the cyclic update clears it as well.
+    control->StopDynamicUpdate();
+    EXPECT_EQ(S_OK, delayed(1));
+    EXPECT_EQ(3, control->cyclicStarts);
+    // A value other than 1 or 2 is no action.
+    EXPECT_EQ(S_OK, delayed(7));
+    EXPECT_EQ(3, control->cyclicStarts);
+    EXPECT_EQ(1u, valuesShown());
+}
+
 TEST_F(ValueReadingTest, EnumeratedDocumentValueNamesItsEnumerator)
 {
     const struct {

@@ -703,6 +703,20 @@ TEST_F(HostSetTest, AnEnumerationIsSetByItsTextOrItsNumber)
     Set("flow_unit=furlong", &run);
     EXPECT_EQ(1, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("takes one of m3/h (0), l/min (1), 2 (2)")) << run.output;
+
+    // A bit enumeration by its number or its bit texts; its page shows the high-flow bit only.
+    Set("--function 2 alarm_enable=0", &run);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Alarms (device): 2 -> 0")) << run.output;
+    Set("--function 2 \"alarm_enable=high FLOW alarm\"", &run);
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Alarms (device): 0 -> 2")) << run.output;
+    Set("--function 2 alarm_enable=3", &run);
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("shows only the bits 2: it cannot set 1")) << run.output;
+    Set("--function 2 alarm_enable=loud", &run);
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("of Low flow alarm (1), High flow alarm (2), not 'loud'")) << run.output;
 }
 
 TEST_F(HostSetTest, AnEditTheDtmsActionsRefuseIsGivenUpAndTheOthersAreApplied)

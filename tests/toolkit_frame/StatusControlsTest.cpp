@@ -456,6 +456,110 @@ TEST_F(StatusControlsTest, FocusLossWritesOnlyInADialogThatAsksForIt)
     EXPECT_TRUE(m_control->m_calls.empty());
 }
 
+TEST_F(StatusControlsTest, EditsAndFocusLossesReachOnlyTheEntryOfTheirDialogItemInEveryDialogType)
+{
+    DeviceModel device = FrameTestDevice();
+    for (ULONG id : {kLevelId, kModeId, kListParamId, kTextId}) {
+        SimParameter parameter;
+        parameter.id = id;
+        parameter.name = L"p" + std::to_wstring(id);
+        parameter.type = VT_R4;
+        parameter.dataSetValue = parameter.deviceValue = parameter.onlineValue = parameter.storedValue =
+            CComVariant(2.5f);
+        parameter.handling = 1;
+        device.parameters.push_back(parameter);
+    }
+    ASSERT_EQ(m_dtm->LoadDevice(device), S_OK);
+    UseParameterControls();
+    Open();
+    // Entries as a page makes them after the first show, without a window of their own: a page display
+    // reference whose low word is the number of a field of the dialog, an embedded control whose EDD id is
+    // the Help button's, and one whose EDD id is the edit field's, ahead of the entry the field shows.
+    constexpr INT kDisplayReference = 500001;
+    constexpr WORD kLowWordOfReference = static_cast<WORD>(kDisplayReference);
+    HWND lowWordField = ::CreateWindowEx(0, L"Edit", L"3.5", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, Dialog(),
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLowWordOfReference)), nullptr,
+                                         nullptr);
+    ASSERT_NE(lowWordField, nullptr);
+    Entry(kModeIndex).nControlId = kDisplayReference;
+    Entry(kModeIndex).hWndControl = nullptr;
+    Entry(kListIndex).nControlId = CTestFrameControl::kHelpId;
+    Entry(kListIndex).hWndControl = nullptr;
+    Entry(kLevelIndex).hWndControl = nullptr;
+    Entry(kTextIndex).nControlId = CTestFrameControl::kEditId;
+    Entry(kTextIndex).hWndControl = Item(CTestFrameControl::kEditId);
+    ::SetWindowText(Item(CTestFrameControl::kEditId), L"4.5");
+
+    // The parameter ids the DTM was asked about since the last look.
+    const auto askedIds = [this] {
+        std::vector<ULONG> ids;
+        for (const DtmCall& call : m_dtm->Calls()) {
+            CComVariant id;
+            if (!call.arguments.empty() && SUCCEEDED(id.ChangeType(VT_UI4, &call.arguments[0])) && id.ulVal >= 1000)
+                ids.push_back(id.ulVal);
+        }
+        m_dtm->ClearCalls();
+        return ids;
+    };
+    const LONG dialogTypes[] = {
+        VQFDT_DLG_OFFLINE,
+        VQFDT_DLG_ONLINE,
+        VQFDT_DLG_MIXED,
+        VQFDT_DLG_OFFLINE | VQFDT_DLG_WRITE_ON_FOCUS_LOSS,
+        VQFDT_DLG_ONLINE | VQFDT_DLG_WRITE_ON_FOCUS_LOSS,
+        VQFDT_DLG_MIXED | VQFDT_DLG_WRITE_ON_FOCUS_LOSS,
+    };
+    for (LONG dialogType : dialogTypes) {
+        SCOPED_TRACE(testing::Message() << "dialog type " << dialogType);
+        Toolkit().SetDialogType(dialogType);
+        for (ULONG index : {kLevelIndex, kModeIndex, kListIndex})
+            Entry(index).ulStatus = 0x73;
+        Toolkit().EnableApplyButton(FALSE);
+        Toolkit().SetDirty(FALSE);
+        m_control->m_calls.clear();
+        askedIds();
+
+        // Neither the Help button nor the field with the reference's low word names an entry.
+        for (WORD item : {WORD{CTestFrameControl::kHelpId}, kLowWordOfReference}) {
+            for (WORD code : {WORD{EN_CHANGE}, WORD{EN_KILLFOCUS}}) {
+                EXPECT_FALSE(Command(item, code)) << "item " << item << " code " << code;
+                BOOL handled = TRUE;
+                if (code == EN_CHANGE)
+                    Toolkit().OnChangeParam(code, item, Item(item), handled);
+                else
+                    Toolkit().OnKillFocusParam(code, item, Item(item), handled);
+                EXPECT_FALSE(handled) << "item " << item << " code " << code;
+            }
+        }
+        EXPECT_TRUE(askedIds().empty());
+        EXPECT_TRUE(m_control->m_calls.empty());
+        EXPECT_FALSE(Toolkit().IsDirty());
+        EXPECT_FALSE(::IsWindowEnabled(Item(VQFDT_BUTTON_ID_APPLY)));
+
+        // The edit field's own entry is the one validated and written, never the embedded control's that
+        // shares its number.
+        EXPECT_TRUE(Command(CTestFrameControl::kEditId, EN_CHANGE));
+        const std::vector<ULONG> asked = askedIds();
+        EXPECT_FALSE(asked.empty());
+        for (ULONG id : asked)
+            EXPECT_EQ(id, kTextId);
+        Entry(kTextIndex).ulStatus = 0x73;
+        EXPECT_TRUE(Command(CTestFrameControl::kEditId, EN_KILLFOCUS));
+        if ((dialogType & VQFDT_DLG_WRITE_ON_FOCUS_LOSS) != 0) {
+            ASSERT_EQ(m_control->m_calls.size(), 1u);
+            EXPECT_NE(m_control->m_calls[0].find(L" " + std::to_wstring(kTextId)), std::wstring::npos)
+                << m_control->m_calls[0];
+        } else {
+            EXPECT_TRUE(m_control->m_calls.empty());
+        }
+        for (ULONG id : askedIds())
+            EXPECT_EQ(id, kTextId);
+        for (ULONG index : {kLevelIndex, kModeIndex, kListIndex})
+            EXPECT_EQ(Entry(index).ulStatus, 0x73u) << index;
+    }
+    ::DestroyWindow(lowWordField);
+}
+
 TEST_F(StatusControlsTest, NumbersThatNameNoDialogItemNeverReachTheDialogsControls)
 {
     UseParameterControls();

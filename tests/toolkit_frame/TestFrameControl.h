@@ -2,32 +2,15 @@
 // A small control on the whole toolkit stack (tree level, frame, base) with a dialog of its own: the
 // buttons, an edit field, a tree view, the status bar (3015) and the parameter display (3002) as ActiveX
 // items. It records what the toolkit calls on the control.
-#include <atomic>
 #include <string>
 #include <vector>
 
-#include "FDT_Toolkit/include/VqFdtTreeActiveXImpl.h"
-// After the toolkit stack, whose interfaces it uses.
-#include "FDT_Toolkit/include/VqFdtIDtmActiveXControlImpl.h"
-#include "platform/atl/AxDialogImpl.h"
-#include "platform/com/ComObject.h"
+#include "TestToolkitControl.h"
 
-class CTestFrameControl : public CAxDialogImpl<CTestFrameControl>,
-                          public CvqFDT_TreeActiveXImpl<CTestFrameControl>,
-                          public CvqFDT_IDtmActiveXControlImpl<CTestFrameControl> {
+class CTestFrameControl : public CTestToolkitControl<CTestFrameControl> {
 public:
-    using CompositeControl = CAxDialogImpl<CTestFrameControl>;
-    using Tree = CvqFDT_TreeActiveXImpl<CTestFrameControl>;
-    using Frame = CvqFDT_BaseActiveXImplEx<CTestFrameControl>;
-    using Base = CvqFDT_BaseActiveXImpl<CTestFrameControl>;
-    using FdtInit = CvqFDT_IDtmActiveXControlImpl<CTestFrameControl>;
-
     static constexpr WORD IDD = 109;
-    static constexpr WORD kTreeId = 1200;
-    static constexpr WORD kDisplayId = 3002;
-    static constexpr WORD kStatusBarId = 3015;
     static constexpr WORD kEditId = 1300;
-    static constexpr WORD kHelpId = 9;
     // Parameter controls without tab stops: a drop-down combo box, a list box, a static, a unit field and a
     // progress bar.
     static constexpr WORD kComboId = 1301;
@@ -36,9 +19,7 @@ public:
     static constexpr WORD kUnitId = 1304;
     static constexpr WORD kProgressId = 1305;
 
-    CTestFrameControl();
     ~CTestFrameControl() override;
-    static CComPtr<CTestFrameControl> Make();
     // The dialog resource of this control, once per process.
     static void RegisterDialog();
 
@@ -46,16 +27,10 @@ public:
     using Interfaces = InterfaceList<IvqFdtActiveX2, IvqFdtActiveXInfo, IvqFDTParamGroupDisplayEvent,
                                      IDtmActiveXControl>;
     HRESULT QueryInterface(REFIID riid, void** object) override { return Interfaces::Query(this, riid, object); }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override;
 
     BEGIN_MSG_MAP(CTestFrameControl)
         CHAIN_MSG_MAP(Tree)
     END_MSG_MAP()
-
-    HWND Create(HWND parent, LPARAM initParam = 0) { return Frame::Create(parent, initParam); }
-    BOOL DestroyWindow() { return CompositeControl::DestroyWindow(); }
-    static const UINT* GetStatusBarMap(UINT* count);
 
     // What the toolkit calls on the control.
     HRESULT GetAllParamsFromDataSet() { return S_OK; }
@@ -84,11 +59,6 @@ public:
     void SetDisplaysEnabledFlag(bool enabled) { m_bDisplaysEnabled = enabled ? 1 : 0; }
     void SetDisplayGuard(INT guard) { m_bDisplayGuard = guard; }
     void AddGroup(LONG id, const wchar_t* help, std::vector<LONG> params);
-    void SetParamMapForTest(std::unique_ptr<SParamEntry[]> entries, ULONG count)
-    {
-        SetParamMap(std::move(entries), count);
-        BuildParameterAndValueList();
-    }
     void SetNoValueList(bool off) { m_bNoValueList = off ? 1 : 0; }
 
     std::vector<std::wstring> m_calls;
@@ -99,7 +69,4 @@ public:
     HRESULT m_hrUserMode = E_FAIL;
     BOOL m_bUserMode = TRUE;
     std::vector<LONG> m_activations;
-
-private:
-    std::atomic<ULONG> m_references{0};
 };
