@@ -1,5 +1,7 @@
 #include "ControlRig.h"
 
+#include <cstdio>
+
 #include "FuzzGlobals.h"
 #include "control/LumivexDialog.h"
 #include "control/module/CLumivexCtrlObject.h"
@@ -212,6 +214,13 @@ std::wstring ControlRig::PageBody() const
     if (body)
         body->get_innerHTML(&html);
     return html.m_str ? std::wstring(html.m_str, html.Length()) : L"";
+}
+
+void ControlRig::TraceDtmCalls(size_t first) const
+{
+    const std::vector<DtmCall>& calls = m_dtm->Calls();
+    for (size_t i = first; i < calls.size(); ++i)
+        std::fprintf(stderr, "  DTM: %s(%s)\n", calls[i].method.c_str(), WideToUtf8(calls[i].ArgumentText(0)).c_str());
 }
 
 void ControlRig::Close()

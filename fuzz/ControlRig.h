@@ -55,6 +55,8 @@ public:
     std::vector<CComPtr<IHTMLElement>> PageElements(size_t limit, const wchar_t* tagName = nullptr) const;
     // The page's window.external as the browser reaches it: the control's IDispatch.
     CComPtr<IDispatch> External() const;
+    // Prints the DTM calls from the first-th on (a trace of what an input reached).
+    void TraceDtmCalls(size_t first) const;
     // PrepareToRelease and release, as the frame closes a user interface.
     void Close();
 

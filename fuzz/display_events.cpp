@@ -89,14 +89,15 @@ public:
         const bool direct = (source & 0xC0) == 0xC0 || m_controls.empty();
         LONG controlId = 0;
         if (direct)
-            controlId = (source & 1) != 0 ? static_cast<LONG>(m_input.Number()) : static_cast<LONG>(Pick(m_input, kItemIds));
+            controlId = (source & 1) != 0 ? static_cast<LONG>(m_input.Number())
+                                          : static_cast<LONG>(Pick(m_input, kItemIds));
         const uint8_t kindPick = m_input.Byte();
         const LONG kind = kindPick >= 0xF0 ? static_cast<LONG>(m_input.Number()) : kKinds[kindPick % std::size(kKinds)];
         const CComVariant data = Data(kind);
         if (direct) {
             // An id no control of the page need have: the sink hears it as it stands.
-            CComQIPtr<IvqFDTParamGroupDisplayEvent> sink(static_cast<IUnknown*>(static_cast<IvqFdtActiveX*>(m_rig.Control())));
-            if (sink)
+            IUnknown* control = static_cast<IvqFdtActiveX*>(m_rig.Control());
+            if (CComQIPtr<IvqFDTParamGroupDisplayEvent> sink{control})
                 sink->OnDisplayEvent(controlId, kind, data);
         } else if ((source & 0xC0) == 0x80) {
             if (CComPtr<ParamGroupDisplayControl> header = Header())
@@ -120,11 +121,14 @@ private:
     {
         m_controls.clear();
         for (const CComPtr<IHTMLElement>& element : m_rig.PageElements(kObjectsKept, L"object")) {
-            if (CComPtr<DisplayObjectControl> object = DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(element))) {
-                m_controls.push_back([object](LONG kind, const VARIANT& data) { return object->RaiseDisplayEvent(kind, data); });
+            if (CComPtr<DisplayObjectControl> object =
+                    DisplayObjectControl::FromUnknown(CComQIPtr<IvqFDTDisplayObject>(element))) {
+                m_controls.push_back(
+                    [object](LONG kind, const VARIANT& data) { return object->RaiseDisplayEvent(kind, data); });
             } else if (CComPtr<ParamGroupDisplayControl> group =
                            ParamGroupDisplayControl::FromUnknown(CComQIPtr<IvqFDTParamGroupDisplay>(element))) {
-                m_controls.push_back([group](LONG kind, const VARIANT& data) { return group->RaiseDisplayEvent(kind, data); });
+                m_controls.push_back(
+                    [group](LONG kind, const VARIANT& data) { return group->RaiseDisplayEvent(kind, data); });
             }
         }
     }
@@ -220,11 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < kEvents && !input.Empty(); ++i)
         events.RaiseOne();
     run.Settle(2);
-    if (FuzzGlobals::Tracing()) {
-        const std::vector<DtmCall>& calls = rig.Dtm().Calls();
-        for (size_t i = callsBefore; i < calls.size(); ++i)
-            std::fprintf(stderr, "  DTM: %s(%s)\n", calls[i].method.c_str(), WideToUtf8(calls[i].ArgumentText(0)).c_str());
-    }
+    if (FuzzGlobals::Tracing())
+        rig.TraceDtmCalls(callsBefore);
     rig.Close();
     return 0;
 }

@@ -26,9 +26,9 @@ constexpr size_t kItemsKept = 64;
 
 // The names the control handles, in their written case, and what pages and browsers send besides.
 constexpr const wchar_t* kEventNames[] = {
-    L"OnChange",       L"OnSelectChange", L"MethodCall",        L"ShowMenu",      L"InitActionCall",
-    L"RefreshActionCall", L"ExitActionCall", L"OnReceivedFocus", L"OnLostFocus",  L"MethodSet",
-    L"NavigateTo",     L"ChangedLostFocus", L"",                L"OnChange ",     L"On\u0130Change",
+    L"OnChange",       L"OnSelectChange",    L"MethodCall",      L"ShowMenu",    L"InitActionCall",
+    L"RefreshActionCall", L"ExitActionCall", L"OnReceivedFocus", L"OnLostFocus", L"MethodSet",
+    L"NavigateTo",     L"ChangedLostFocus",  L"",                L"OnChange ",   L"On\u0130Change",
 };
 // Events a user's action raises on an element; the browser reads their handler attributes.
 constexpr const wchar_t* kBrowserEvents[] = {L"change", L"focus", L"blur", L"click", L"keydown",
@@ -239,7 +239,9 @@ private:
         DISPPARAMS parameters{count == 1 ? &arguments[1] : arguments, nullptr, count, 0};
         CComVariant result;
         UINT argumentError = 0;
-        const DISPID id = (shape & 0x40) != 0 ? static_cast<DISPID>(m_input.Byte()) - 8 : DISPID_LUMIVEX_CALLEVENTHANDLER;
+        // At times another dispatch id, the method's neighbours among them.
+        const DISPID id =
+            (shape & 0x40) != 0 ? static_cast<DISPID>(m_input.Byte()) - 8 : DISPID_LUMIVEX_CALLEVENTHANDLER;
         external->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &parameters, &result, nullptr, &argumentError);
     }
 
@@ -293,11 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < kSteps && !input.Empty(); ++i)
         events.RunStep();
     run.Settle(2);
-    if (FuzzGlobals::Tracing()) {
-        const std::vector<DtmCall>& calls = rig.Dtm().Calls();
-        for (size_t i = callsBefore; i < calls.size(); ++i)
-            std::fprintf(stderr, "  DTM: %s(%s)\n", calls[i].method.c_str(), WideToUtf8(calls[i].ArgumentText(0)).c_str());
-    }
+    if (FuzzGlobals::Tracing())
+        rig.TraceDtmCalls(callsBefore);
     rig.Close();
     return 0;
 }
