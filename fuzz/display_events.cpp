@@ -66,7 +66,7 @@ public:
             m_parameterIds.push_back(parameter.id);
     }
 
-    // A page, preferring one with embedded controls: the pick counts among those first.
+    // The picked page, else the next one after it that has embedded controls.
     void ShowPage(uint8_t pick)
     {
         const std::vector<HTREEITEM> items = m_rig.TreeItems(kItemsKept);
@@ -110,9 +110,8 @@ public:
         m_run.Drain();
         if ((m_input.Byte() & 3) == 0)
             m_run.Settle(1 + m_input.Byte() % 3, 5 + m_input.Byte() * 4);
-        if ((m_input.Byte() & 0x1F) == 0) {
+        if ((m_input.Byte() & 0x1F) == 0)
             ShowPage(m_input.Byte());
-        }
     }
 
 private:
