@@ -43,17 +43,19 @@ inline constexpr MenuQuery kInitActions{L"@INIT_ACTIONS", Both};
 // of groups on the page, of groups inside those and of edit displays, the attributes of a variable, and
 // the embedded control that shows it (an ancestor query selects the nearest ancestor of that kind).
 inline constexpr MenuQuery kParentQualifier{L"@parentQualifier", XslPatterns};
-inline constexpr MenuQuery kPageItemVariables{
-    L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE", XslPatterns};
-inline constexpr MenuQuery kGroupItemVariables{
+// The items whose variables the table takes (kVariablesBelow runs from each: see
+// CMenuDocumentIndex::SelectBelowEach).
+inline constexpr MenuQuery kPageVariableItems{
+    L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]", XslPatterns};
+inline constexpr MenuQuery kGroupVariableItems{
     L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and "
-    L"not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE",
+    L"not(GUI_ELEMENT[@guitype=\"Group\"])]",
     XslPatterns};
-inline constexpr MenuQuery kInnerGroupItemVariables{
+inline constexpr MenuQuery kInnerGroupVariableItems{
     L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) "
-    L"and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE",
+    L"and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]",
     XslPatterns};
-inline constexpr MenuQuery kEditDisplayVariables{L"./TR/TD/ITEM/EDIT_DISPLAY//VARIABLE", XslPatterns};
+inline constexpr MenuQuery kPageEditDisplays{L"./TR/TD/ITEM/EDIT_DISPLAY", XslPatterns};
 inline constexpr MenuQuery kDisplayId{L"@displayId", XslPatterns};
 inline constexpr MenuQuery kClass{L"@class", XslPatterns};
 inline constexpr MenuQuery kCycleTime{L"@cycle_time", XslPatterns};
@@ -68,8 +70,9 @@ inline constexpr MenuQuery kAncestorGrid{L"ancestor(GRID)", XslPatterns};
 inline constexpr MenuQuery kAncestorGraph{L"ancestor(GRAPH)", XslPatterns};
 inline constexpr MenuQuery kAncestorSource{L"ancestor(SOURCE)", XslPatterns};
 inline constexpr MenuQuery kAncestorWaveform{L"ancestor(WAVEFORM)", XslPatterns};
-// Reading values: the VALUE elements of the page's own items and their value attribute.
-inline constexpr MenuQuery kPageValues{L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]//VALUE", XslPatterns};
+// Reading values: the page's own items, whose VALUE elements (kValuesBelow) are read, and their value
+// attribute.
+inline constexpr MenuQuery kPageValueItems{L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]", XslPatterns};
 
 // Document intake: the offline branch and every menu below its items, renumbered. The descendant axis is
 // what runs: the abbreviated form selects the same menus but collects every node below each ITEM and
@@ -107,10 +110,10 @@ inline constexpr MenuQuery kGraphById{L"//GRAPH[@ID=%u]", Both};
 inline constexpr MenuQuery kGraphMembers{L"./MEMBER/WAVEFORM", Both};
 inline constexpr MenuQuery kChartById{L"//CHART[@ID=%u]", Both};
 inline constexpr MenuQuery kChartMembers{L"./MEMBER/SOURCE", Both};
-// Every graph and chart of the held document in document order, from which the lookups by id above are
-// indexed there.
-inline constexpr MenuQuery kAllGraphs{L"//GRAPH", XPath};
-inline constexpr MenuQuery kAllCharts{L"//CHART", XPath};
+// Every graph and chart of a document in document order, from which the lookups by id above are indexed
+// (in the held document, the document of a page being left and the shown page's own).
+inline constexpr MenuQuery kAllGraphs{L"//GRAPH", Both};
+inline constexpr MenuQuery kAllCharts{L"//CHART", Both};
 inline constexpr MenuQuery kFirstGuiType{L"//@guitype", XPath};
 
 // Display objects on the page: the attributes of grids, graphs, charts and their members and axes, the
@@ -158,6 +161,7 @@ inline constexpr MenuQuery kSourceVariables{L"./MEMBER//VARIABLE", XslPatterns};
 inline constexpr MenuQuery kVectorData{L"./DATA", XslPatterns};
 inline constexpr MenuQuery kValuesBelow{L".//VALUE", XslPatterns};
 inline constexpr MenuQuery kGridById{L"//GRID[@ID=%u]", XslPatterns};
+inline constexpr MenuQuery kAllGrids{L"//GRID", XslPatterns};
 inline constexpr MenuQuery kGridMembers{L"./VECTOR", XslPatterns};
 inline constexpr MenuQuery kVariablesBelow{L".//VARIABLE", Both};
 inline constexpr MenuQuery kEnumeratorsBelow{L".//ENUMERATOR", XslPatterns};
@@ -171,7 +175,6 @@ inline constexpr MenuQuery kTopGroup{L"/GUI_ELEMENT[@guitype='Group']", XslPatte
 inline constexpr MenuQuery kTopGuiElement{L"/GUI_ELEMENT", XslPatterns};
 inline constexpr MenuQuery kAllVariables{L"//VARIABLE", XslPatterns};
 inline constexpr MenuQuery kPageSubMenus{L"./ITEM/MENU", XslPatterns};
-inline constexpr MenuQuery kImagesWithoutPath{L"//IMAGE[@path=\"\"]", XslPatterns};
 
 // The page grid.
 inline constexpr MenuQuery kAnyColumnBreak{L"//COLUMNBREAK", XslPatterns};
@@ -218,10 +221,10 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kExitActions,
     &MenuVocabulary::kInitActions,
     &MenuVocabulary::kParentQualifier,
-    &MenuVocabulary::kPageItemVariables,
-    &MenuVocabulary::kGroupItemVariables,
-    &MenuVocabulary::kInnerGroupItemVariables,
-    &MenuVocabulary::kEditDisplayVariables,
+    &MenuVocabulary::kPageVariableItems,
+    &MenuVocabulary::kGroupVariableItems,
+    &MenuVocabulary::kInnerGroupVariableItems,
+    &MenuVocabulary::kPageEditDisplays,
     &MenuVocabulary::kDisplayId,
     &MenuVocabulary::kClass,
     &MenuVocabulary::kCycleTime,
@@ -239,7 +242,7 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kAncestorGraph,
     &MenuVocabulary::kAncestorSource,
     &MenuVocabulary::kAncestorWaveform,
-    &MenuVocabulary::kPageValues,
+    &MenuVocabulary::kPageValueItems,
     &MenuVocabulary::kOfflineBranch,
     &MenuVocabulary::kMenusBelowItems,
     &MenuVocabulary::kMenusBelowItemsAbbreviated,
@@ -307,6 +310,7 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kVectorData,
     &MenuVocabulary::kValuesBelow,
     &MenuVocabulary::kGridById,
+    &MenuVocabulary::kAllGrids,
     &MenuVocabulary::kGridMembers,
     &MenuVocabulary::kVariablesBelow,
     &MenuVocabulary::kEnumeratorsBelow,
@@ -317,7 +321,6 @@ inline constexpr const MenuQuery* kMenuVocabulary[] = {
     &MenuVocabulary::kTopGuiElement,
     &MenuVocabulary::kAllVariables,
     &MenuVocabulary::kPageSubMenus,
-    &MenuVocabulary::kImagesWithoutPath,
     &MenuVocabulary::kAnyColumnBreak,
     &MenuVocabulary::kAllImages,
     &MenuVocabulary::kOfflineBranchPath,

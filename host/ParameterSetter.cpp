@@ -514,10 +514,16 @@ bool ParameterSetter::SetValues(FdtFrame& frame, HWND host, DtmSimulator& dtm)
     const auto before = ValuesOf(dtm);
     size_t refused = 0;
     size_t givenUp = 0;
+    // Every name is known before anything is typed.
+    std::vector<MenuVariable> variables;
     for (const ParameterAssignment& assignment : m_options.assignments) {
-        const MenuVariable variable = FindVariable(dtm.Device().menuDocument, assignment.parameter);
-        if (variable.key.empty())
+        variables.push_back(FindVariable(dtm.Device().menuDocument, assignment.parameter));
+        if (variables.back().key.empty())
             return Fail("the menu document has no parameter '" + assignment.parameter + "'");
+    }
+    for (size_t which = 0; which < m_options.assignments.size(); ++which) {
+        const ParameterAssignment& assignment = m_options.assignments[which];
+        const MenuVariable& variable = variables[which];
         const std::wstring wideKey = Utf8ToWide(variable.key);
         // The page that holds the field: the shown one, else the first in the tree's order.
         CComPtr<IHTMLElement> field = FindField(browser, wideKey);

@@ -131,6 +131,14 @@ HRESULT CGroupControls<T>::InitializeGroupControls(IXMLDOMNode* page)
             elements.push_back(element);
     }
 
+    // The page's own document is indexed for the walk's object lookups.
+    m_pageObjects.Forget();
+    m_spIndexedPage.Release();
+    if (page) {
+        CComPtr<IXMLDOMDocument> owner;
+        if (SUCCEEDED(page->get_ownerDocument(&owner)) && owner)
+            owner->QueryInterface(&m_spIndexedPage);
+    }
     HRESULT result = S_OK;
     for (const CComPtr<IHTMLElement>& element : elements) {
         CComBSTR idText;
@@ -156,6 +164,8 @@ HRESULT CGroupControls<T>::InitializeGroupControls(IXMLDOMNode* page)
             CloseObject(element, itemId, displayFlag);
     }
     m_variableIndex = SVariableIndex{};
+    m_pageObjects.Forget();
+    m_spIndexedPage.Release();
     return result;
 }
 
@@ -250,6 +260,9 @@ HRESULT CGroupControls<T>::PrepareMembers(IHTMLElement* element, IXMLDOMNode* ob
             continue;
         CComBSTR memberName;
         GetObjectName(member, kind, &memberName);
+        // Actions that ran may have changed the page: its index is made again when next asked.
+        if (Control().NodeHasAction(member, CComBSTR(MenuVocabulary::kInitActions)))
+            m_pageObjects.Forget();
         if (Control().PerformAction(member, LUMIVEX_ACTION_INIT) != S_OK) {
             // The DTM draws the member once its INIT actions have run.
             VARIANT_BOOL ok = VARIANT_FALSE;
@@ -412,17 +425,36 @@ void CGroupControls<T>::GetDisplayObjectType(IXMLDOMNode* page, ULONG itemId, BS
     *kind = DisplayObjectKind::None;
     const struct {
         const wchar_t* object;
+        const wchar_t* all;
         const wchar_t* members;
         DisplayObjectKind kind;
-    } kinds[] = {{MenuVocabulary::kGridById, MenuVocabulary::kGridMembers, DisplayObjectKind::Grid},
-                 {MenuVocabulary::kGraphById, MenuVocabulary::kGraphMembers, DisplayObjectKind::Graph},
-                 {MenuVocabulary::kChartById, MenuVocabulary::kChartMembers, DisplayObjectKind::Chart}};
+    } kinds[] = {
+        {MenuVocabulary::kGridById, MenuVocabulary::kAllGrids, MenuVocabulary::kGridMembers, DisplayObjectKind::Grid},
+        {MenuVocabulary::kGraphById, MenuVocabulary::kAllGraphs, MenuVocabulary::kGraphMembers, DisplayObjectKind::Graph},
+        {MenuVocabulary::kChartById, MenuVocabulary::kAllCharts, MenuVocabulary::kChartMembers, DisplayObjectKind::Chart}};
     if (page == nullptr)
         return;
+    // The queries search the page node's whole document.
+    CComPtr<IXMLDOMDocument2> document;
+    if (m_spIndexedPage) {
+        CComPtr<IXMLDOMDocument> owner;
+        if (SUCCEEDED(page->get_ownerDocument(&owner)) && owner)
+            owner->QueryInterface(&document);
+        if (!m_spIndexedPage.IsEqualObject(document))
+            document.Release();
+    }
     for (const auto& candidate : kinds) {
         // Ids are unsigned: one above 2^31 must not read as a negative number.
         CComBSTR query;
-        if (FAILED(FormatFdtBSTR(&query, candidate.object, itemId)) || !XMLNodeExists(page, query))
+        if (FAILED(FormatFdtBSTR(&query, candidate.object, itemId)))
+            continue;
+        CComPtr<IXMLDOMNode> found;
+        const bool exists =
+            document ? SUCCEEDED(m_pageObjects.FindFirstElementById(document, candidate.object, candidate.all, itemId,
+                                                                     &found)) &&
+                           found
+                     : XMLNodeExists(page, query);
+        if (!exists)
             continue;
         *kind = candidate.kind;
         if (objectQuery != nullptr)

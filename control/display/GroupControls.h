@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FDT_Toolkit/interfaces/IvqFDTParamProperties.h"
+#include "control/document/MenuDocumentIndex.h"
 #include "platform/browser/MsHtml.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
@@ -25,7 +26,8 @@ public:
     // object list that fails and a bound object's value without parameter or text.
     virtual HRESULT InitializeGroupControls(IXMLDOMNode* page);
     // The object and member queries of the GRID, GRAPH or CHART whose ID is the item id, tried in that
-    // order; DisplayObjectKind::None when none has it (the queries are then not set).
+    // order; DisplayObjectKind::None when none has it (the queries are then not set). During the walk
+    // the page document's index answers where the query would search the whole page for every OBJECT.
     void GetDisplayObjectType(IXMLDOMNode* page, ULONG itemId, BSTR* objectQuery, BSTR* memberQuery,
                               DisplayObjectKind* kind);
     // A vector's label, a waveform's or source's name.
@@ -65,6 +67,10 @@ private:
         HRESULT failure = S_OK;
     };
     SVariableIndex m_variableIndex;
+    // The first grid, graph and chart of each id in the walked page's document; forgotten when the walk
+    // ends and whenever a member's actions ran (they may edit the page).
+    CMenuDocumentIndex m_pageObjects;
+    CComPtr<IXMLDOMDocument2> m_spIndexedPage;
 };
 
 // A range PARAM's value as the user's locale reads it, unless the text is a whole number written with a

@@ -114,6 +114,14 @@ HRESULT CDocumentIntake<T>::HoldDisplayDocument(BSTR text)
     const HRESULT hr = m_spMenuDocument->setProperty(kSelectionLanguage, kXPath);
     // A failing renumbering leaves the menus already moved; the document is held all the same.
     MarkOfflineMenus();
+    // A tree root of the document before is the new document's root menu from now on, as after a new
+    // document: the old one is released, and its node would send the page's lookups into a document
+    // nobody holds. Without a tree yet there is no root until the tree is built.
+    if (Control().TreeRootNode()) {
+        CComPtr<IXMLDOMNode> root;
+        Control().SelectRootMenu(m_spMenuDocument, &root);
+        Control().SetTreeRootNode(root);
+    }
     m_bstrMenuDocument.Empty();
     ReadHeldDocumentText(&m_bstrMenuDocument);
 

@@ -191,3 +191,20 @@ HRESULT CMenuDocumentIndex::FindFirstElementById(IXMLDOMDocument2* document, con
     *found = CComPtr<IXMLDOMNode>(hit->second).Detach();
     return S_OK;
 }
+
+HRESULT CMenuDocumentIndex::SelectBelowEach(IXMLDOMNode* node, const wchar_t* outerQuery, const wchar_t* innerQuery,
+                                            std::vector<CComPtr<IXMLDOMNodeList>>* lists)
+{
+    RETURN_HR_IF(E_INVALIDARG, node == nullptr || outerQuery == nullptr || innerQuery == nullptr || lists == nullptr);
+    CComPtr<IXMLDOMNodeList> outer;
+    RETURN_IF_FAILED(node->selectNodes(CComBSTR(outerQuery), &outer));
+    const CComBSTR inner(innerQuery);
+    for (;;) {
+        CComPtr<IXMLDOMNode> from;
+        if (!outer || FAILED(outer->nextNode(&from)) || !from)
+            return S_OK;
+        CComPtr<IXMLDOMNodeList> below;
+        if (SUCCEEDED(from->selectNodes(inner, &below)) && below)
+            lists->push_back(below);
+    }
+}

@@ -28,6 +28,14 @@ public:
     HRESULT FindFirstElementById(IXMLDOMDocument2* document, const wchar_t* byIdQuery, const wchar_t* allQuery,
                                  ULONG id, IXMLDOMNode** found);
 
+    // What selectNodes of the path outer + "/" + inner gives below node, as one list per node of outer
+    // (inner run from each): for an outer path of child steps alone, whose nodes never lie below one
+    // another, the lists in their order hold the path's nodes in document order. The whole path from many
+    // nodes merges node sets at a cost that grows with the square of the page; this does not. The outer
+    // selection's failure is answered; an inner one that fails adds no list.
+    static HRESULT SelectBelowEach(IXMLDOMNode* node, const wchar_t* outerQuery, const wchar_t* innerQuery,
+                                   std::vector<CComPtr<IXMLDOMNodeList>>* lists);
+
 private:
     struct WalkIndex {
         CComPtr<IUnknown> start;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "control/LumivexCtrl.h"
@@ -317,27 +318,35 @@ template <class T>
 HRESULT CPagePreparation<T>::PrepareImageObjects(IXMLDOMNode* root)
 {
     RETURN_HR_IF(E_INVALIDARG, root == nullptr);
+    // The pictures with an empty path, as "//IMAGE[@path=\"\"]" selects them; the query with its predicate
+    // tests every node of the page, every picture is found in one walk.
     CComPtr<IXMLDOMNodeList> images;
-    RETURN_IF_FAILED(root->selectNodes(CComBSTR(MenuVocabulary::kImagesWithoutPath), &images));
-    LONG count = 0;
-    if (images)
-        RETURN_IF_FAILED(images->get_length(&count));
+    RETURN_IF_FAILED(root->selectNodes(CComBSTR(MenuVocabulary::kAllImages), &images));
+    const CComBSTR pathQuery(MenuVocabulary::kPath);
+    std::vector<CComPtr<IXMLDOMNode>> withoutPath;
+    for (;;) {
+        CComPtr<IXMLDOMNode> image;
+        if (!images || FAILED(images->nextNode(&image)) || !image)
+            break;
+        CComBSTR path;
+        bool found = false;
+        RETURN_IF_FAILED(GetOptionalXMLNodeBSTR(&path, &found, image, pathQuery));
+        if (found && path.Length() == 0)
+            withoutPath.push_back(image);
+    }
     // Only a picture whose file the DTM must name needs the DTM; a page without one prepares without it.
-    if (count == 0)
+    if (withoutPath.empty())
         return S_OK;
     CComPtr<IvqFdtEddServices> services;
     RETURN_HR_IF(E_UNEXPECTED, FAILED(Control().GetEddServices(&services)));
 
     const CComBSTR nameQuery(MenuVocabulary::kName);
-    const CComBSTR pathQuery(MenuVocabulary::kPath);
-    for (LONG i = count - 1; i >= 0; --i) {
-        CComPtr<IXMLDOMNode> image;
-        RETURN_IF_FAILED(images->get_item(i, &image));
+    for (auto image = withoutPath.rbegin(); image != withoutPath.rend(); ++image) {
         CComBSTR name;
-        RETURN_IF_FAILED(GetXMLNodeBSTR(&name, image, nameQuery));
+        RETURN_IF_FAILED(GetXMLNodeBSTR(&name, *image, nameQuery));
         CComBSTR path;
         RETURN_IF_FAILED(services->GetImagePath(Control().m_bstrInvokeId, name, &path));
-        RETURN_IF_FAILED(SetXMLNodeTypedValue(image, pathQuery, CComVariant(path)));
+        RETURN_IF_FAILED(SetXMLNodeTypedValue(*image, pathQuery, CComVariant(path)));
     }
     return S_OK;
 }

@@ -20,6 +20,8 @@ constexpr LONG kDialogStateEdited = 1;
 // A device write keeps the DTM busy like a transfer the control asked for.
 constexpr ULONG kOperationWrite = 4;
 constexpr ULONG kDelayedCyclicStart = 1;
+// The apartment timer that bounds a device write's busy state (one per control: the control is its target).
+constexpr UINT_PTR kDeviceWriteTimerId = 1;
 // The bits of a status word that the DTM's verdict on a value decides.
 constexpr ULONG kJudgedBits = VQFDT_PS_CHANGED | VQFDT_PS_INVALID;
 
@@ -87,6 +89,8 @@ HRESULT CApply<T>::RunApply()
         m_bDeviceWritePending = true;
         Control().SetOperationState(kOperationWrite);
         Control().SetStatusbarFlag(LUMIVEX_STATUS_ITEM_METHOD, 0);
+        // An end message that never comes must not keep OK, Apply and Cancel away for good.
+        StartDeviceWriteTimer();
         return S_OK;
     }
     if (FAILED(written)) {
@@ -171,6 +175,7 @@ HRESULT CApply<T>::ApplyChangedValues(const ULONG* ids, ULONG count)
 template <class T>
 HRESULT CApply<T>::FinishApply()
 {
+    StopDeviceWriteTimer();
     m_hApplyFinished.Set();
     m_bDeviceWritePending = false;
     CComPtr<IvqFdtEddServices> services;
@@ -206,6 +211,7 @@ HRESULT CApply<T>::FinishApply()
 template <class T>
 void CApply<T>::AbortApply(bool savingDelayed)
 {
+    StopDeviceWriteTimer();
     m_bApplyRunning = false;
     m_bDeviceWritePending = false;
     if (savingDelayed) {
@@ -218,8 +224,26 @@ void CApply<T>::AbortApply(bool savingDelayed)
 }
 
 template <class T>
+void CApply<T>::StartDeviceWriteTimer()
+{
+    std::shared_ptr<Apartment> apartment = Apartment::Current();
+    m_deviceWriteTimerApartment = apartment;
+    apartment->SetTimer(this, kDeviceWriteTimerId, kDeviceWriteWaitMs,
+                        [this](void*, UINT_PTR, DWORD) { EndDeviceWriteWait(); });
+}
+
+template <class T>
+void CApply<T>::StopDeviceWriteTimer()
+{
+    if (std::shared_ptr<Apartment> apartment = m_deviceWriteTimerApartment.lock())
+        apartment->KillTimer(this, kDeviceWriteTimerId);
+    m_deviceWriteTimerApartment.reset();
+}
+
+template <class T>
 void CApply<T>::EndDeviceWriteWait()
 {
+    StopDeviceWriteTimer();
     if (!m_bDeviceWritePending)
         return;
     m_bDeviceWritePending = false;

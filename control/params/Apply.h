@@ -5,6 +5,9 @@
 // a request ends when the DTM reports the end of the write. Also the control's dirty state and its
 // answer to the cyclic-list request while an apply runs, and the DTM's own list of changed values taken
 // into the cache offline.
+#include <memory>
+
+#include "platform/apartment/Apartment.h"
 #include "platform/apartment/ApartmentEvent.h"
 #include "platform/com/Variant.h"
 #include "platform/msxml/MsXml.h"
@@ -37,9 +40,11 @@ public:
     bool IsOwnDataSetWrite() const { return m_bOwnDataSetWrite; }
     // A device write of an apply is pending: OK, Apply, Cancel and the page's MethodSet wait.
     bool IsDeviceWritePending() const { return m_bDeviceWritePending; }
-    // OK stopped waiting for the device: the dialog is usable again; the apply still ends with the
-    // DTM's end message.
+    // OK stopped waiting for the device, or the device took longer than OK would wait: the dialog is usable
+    // again; the apply still ends with the DTM's end message.
     void EndDeviceWriteWait();
+    // How long a device write holds the dialog busy at most when its end never comes (as long as OK waits).
+    static constexpr DWORD kDeviceWriteWaitMs = 15000;
     // Signalled while no apply runs.
     ApartmentEvent& ApplyFinishedEvent() { return m_hApplyFinished; }
     // Edits or reported values wait in the cache of the current dialog type.
@@ -47,7 +52,11 @@ public:
 
 protected:
     CApply() = default;
-    ~CApply() { m_hApplyFinished.Set(); }
+    ~CApply()
+    {
+        StopDeviceWriteTimer();
+        m_hApplyFinished.Set();
+    }
 
 private:
     T& Control() { return static_cast<T&>(*this); }
@@ -57,10 +66,15 @@ private:
     void AbortApply(bool savingDelayed);
     // The dirty flag goes only with the last cached change.
     void ClearDirtyUnlessCached();
+    // The bound of a device write's busy state: started with the write request, stopped when it ends.
+    void StartDeviceWriteTimer();
+    void StopDeviceWriteTimer();
 
     bool m_bApplyRunning = false;
     bool m_bOwnDataSetWrite = false;
     bool m_bDeviceWritePending = false;
     // Manual reset, signalled while no apply runs.
     ApartmentEvent m_hApplyFinished{true, true};
+    // The apartment whose timer bounds the pending device write; empty while none runs.
+    std::weak_ptr<Apartment> m_deviceWriteTimerApartment;
 };

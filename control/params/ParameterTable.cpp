@@ -86,15 +86,16 @@ HRESULT CParameterTable<T>::InitParMapFromNode(IXMLDOMNode* page)
     RETURN_HR_IF(E_INVALIDARG, page == nullptr);
     const bool review = Contains(AttributeText(page, MenuVocabulary::kParentQualifier), L"REVIEW");
 
-    const MenuQuery* listQueries[] = {&MenuVocabulary::kPageItemVariables, &MenuVocabulary::kGroupItemVariables,
-                                      &MenuVocabulary::kInnerGroupItemVariables,
-                                      &MenuVocabulary::kEditDisplayVariables};
-    CComPtr<IXMLDOMNodeList> lists[std::size(listQueries)];
+    // The variables of each kind of item in turn, item by item: one list per item, in document order.
+    const MenuQuery* itemQueries[] = {&MenuVocabulary::kPageVariableItems, &MenuVocabulary::kGroupVariableItems,
+                                      &MenuVocabulary::kInnerGroupVariableItems, &MenuVocabulary::kPageEditDisplays};
+    std::vector<CComPtr<IXMLDOMNodeList>> lists;
+    for (const MenuQuery* items : itemQueries)
+        CMenuDocumentIndex::SelectBelowEach(page, *items, MenuVocabulary::kVariablesBelow, &lists);
     ULONG room = kReservedEntries + 1;
-    for (size_t i = 0; i < std::size(listQueries); ++i) {
+    for (const CComPtr<IXMLDOMNodeList>& list : lists) {
         LONG length = 0;
-        if (SUCCEEDED(page->selectNodes(CComBSTR(*listQueries[i]), &lists[i])) && lists[i] &&
-            SUCCEEDED(lists[i]->get_length(&length)) && length > 0)
+        if (SUCCEEDED(list->get_length(&length)) && length > 0)
             room += static_cast<ULONG>(length);
     }
     std::unique_ptr<SParamEntry[]> table(new (std::nothrow) SParamEntry[room]);

@@ -65,40 +65,51 @@ HRESULT CValidation<T>::ValidatePageParameter(ULONG id, VARIANT_BOOL* valid)
     if ((status & VQFDT_PS_EDITABLE) != 0)
         status = (status & ~kJudgedBits) | (verdict & kJudgedBits);
 
+    // An edit whose comparison cannot be made (no parameter information, or the DTM cannot say how it
+    // handles the parameter or what it keeps) counts as changed: it stays cached for the apply and marked,
+    // rather than being left on the page where no apply finds it.
     CComPtr<IvqFdtParamInfo> info;
-    RETURN_HR_IF(E_POINTER, !Control().QueryDtm(info));
     CComVariant handling;
-    RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling));
-    ULONG handlingBits = 0;
-    const bool handlingIsOne = SUCCEEDED(T::VariantTo32Bits(handling, &handlingBits)) && handlingBits == 1;
-    const bool againstDevice = ((Control().GetDialogType() & VQFDT_DLG_OFFLINE) == 0 && handlingIsOne) ||
-                               (classFlags & VQFDT_PC_ONLINE) != 0;
-    if (againstDevice) {
-        CComVariant device;
-        RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_ONLINE_VALUE), &device));
-        if (device.vt != value.vt) {
-            VARTYPE type = VT_R8;
-            CComVariant reported;
-            CComVariant type16;
-            if (SUCCEEDED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_VALUE_TYPE), &reported)) &&
-                SUCCEEDED(VariantChangeType(&type16, &reported, 0, VT_UI2)))
-                type = type16.uiVal;
-            CComVariant converted;
-            if (SUCCEEDED(VariantChangeTypeEx(&converted, &device, kEnglish, 0, type)))
-                device = converted;
+    bool compared = false;
+    if (Control().QueryDtm(info) &&
+        SUCCEEDED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_HANDLING), &handling))) {
+        ULONG handlingBits = 0;
+        const bool handlingIsOne = SUCCEEDED(T::VariantTo32Bits(handling, &handlingBits)) && handlingBits == 1;
+        const bool againstDevice = ((Control().GetDialogType() & VQFDT_DLG_OFFLINE) == 0 && handlingIsOne) ||
+                                   (classFlags & VQFDT_PC_ONLINE) != 0;
+        if (againstDevice) {
+            CComVariant device;
+            if (SUCCEEDED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_ONLINE_VALUE), &device))) {
+                if (device.vt != value.vt) {
+                    VARTYPE type = VT_R8;
+                    CComVariant reported;
+                    CComVariant type16;
+                    if (SUCCEEDED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_VALUE_TYPE), &reported)) &&
+                        SUCCEEDED(VariantChangeType(&type16, &reported, 0, VT_UI2)))
+                        type = type16.uiVal;
+                    CComVariant converted;
+                    if (SUCCEEDED(VariantChangeTypeEx(&converted, &device, kEnglish, 0, type)))
+                        device = converted;
+                }
+                if (AreFdtVariantsEqual(value, device))
+                    status &= ~VQFDT_PS_DIFFERS;
+                else
+                    status |= VQFDT_PS_DIFFERS;
+                compared = true;
+            }
+        } else {
+            CComVariant stored;
+            if (SUCCEEDED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_STORED_VALUE), &stored))) {
+                if (AreFdtVariantsEqual(value, stored))
+                    status &= ~VQFDT_PS_CHANGED;
+                else
+                    status |= VQFDT_PS_CHANGED;
+                compared = true;
+            }
         }
-        if (AreFdtVariantsEqual(value, device))
-            status &= ~VQFDT_PS_DIFFERS;
-        else
-            status |= VQFDT_PS_DIFFERS;
-    } else {
-        CComVariant stored;
-        RETURN_IF_FAILED(info->GetInfo(CComVariant(id), CComVariant(VQFDT_INFO_STORED_VALUE), &stored));
-        if (AreFdtVariantsEqual(value, stored))
-            status &= ~VQFDT_PS_CHANGED;
-        else
-            status |= VQFDT_PS_CHANGED;
     }
+    if (!compared)
+        status |= VQFDT_PS_CHANGED;
 
     Control().ChangeCache().SetParamToCache(Control().GetDialogType(), id, value, status, LUMIVEX_CACHE_STAMP_CHECK);
     Control().SetParameterStatusByID(id, status);

@@ -10,7 +10,8 @@
 template <class T>
 class CValidation {
 public:
-    // The control's judgement of one parameter after an edit or a change report.
+    // The control's judgement of one parameter after an edit or a change report. A value that cannot be
+    // compared with what the DTM keeps counts as changed, so the edit stays cached.
     HRESULT ValidatePageParameter(ULONG id, VARIANT_BOOL* valid);
     // The DTM's verdict on one value: its EDD services on the IDtm given to Init, else the value check of
     // the DTM object; a DTM that can judge neither leaves the value invalid (4).

@@ -256,60 +256,64 @@ HRESULT CValueReading<T>::DisplayDocumentValues(IXMLDOMNode* node, ULONG groupId
         RETURN_IF_FAILED(Control().PrepareMenuNodeForDisplay(chosen, &page));
         RETURN_HR_IF(E_FAIL, !page);
     }
-    CComPtr<IXMLDOMNodeList> values;
-    if (FAILED(page->selectNodes(CComBSTR(MenuVocabulary::kPageValues), &values)) || !values)
+    // The VALUE elements of each item in turn: one list per item, in document order.
+    std::vector<CComPtr<IXMLDOMNodeList>> lists;
+    if (FAILED(CMenuDocumentIndex::SelectBelowEach(page, MenuVocabulary::kPageValueItems,
+                                                   MenuVocabulary::kValuesBelow, &lists)))
         return S_OK;
     CComPtr<IvqFdtEddServices> services;
     RETURN_HR_IF(E_NOINTERFACE, FAILED(Control().GetEddServices(&services)) || !services);
     const LONG dialogType = Control().GetDialogType();
 
     CComPtr<IXMLDOMNode> valueElement;
-    while (values->nextNode(&valueElement) == S_OK && valueElement) {
-        CComPtr<IXMLDOMNode> variable;
-        RETURN_HR_IF(E_UNEXPECTED, valueElement->get_firstChild(&variable) != S_OK || !variable);
-        ULONG variableId = 0;
-        ULONG valueObject = 0;
-        ULONG displayId = 0;
-        RETURN_IF_FAILED(GetXMLNodeULong(&variableId, variable, CComBSTR(MenuVocabulary::kId)));
-        RETURN_IF_FAILED(GetXMLNodeULong(&valueObject, valueElement, CComBSTR(MenuVocabulary::kValueObject)));
-        RETURN_IF_FAILED(GetXMLNodeULong(&displayId, variable, CComBSTR(MenuVocabulary::kDisplayId)));
-        CComPtr<IHTMLElement> element;
-        Control().GetHtmlElement(displayId, &element);
-        CComVariant value;
-        RETURN_IF_FAILED(GetXMLNodeTypedValue(&value, valueElement, CComBSTR(MenuVocabulary::kValue)));
+    for (const CComPtr<IXMLDOMNodeList>& values : lists) {
+        while (values->nextNode(&valueElement) == S_OK && valueElement) {
+            CComPtr<IXMLDOMNode> variable;
+            RETURN_HR_IF(E_UNEXPECTED, valueElement->get_firstChild(&variable) != S_OK || !variable);
+            ULONG variableId = 0;
+            ULONG valueObject = 0;
+            ULONG displayId = 0;
+            RETURN_IF_FAILED(GetXMLNodeULong(&variableId, variable, CComBSTR(MenuVocabulary::kId)));
+            RETURN_IF_FAILED(GetXMLNodeULong(&valueObject, valueElement, CComBSTR(MenuVocabulary::kValueObject)));
+            RETURN_IF_FAILED(GetXMLNodeULong(&displayId, variable, CComBSTR(MenuVocabulary::kDisplayId)));
+            CComPtr<IHTMLElement> element;
+            Control().GetHtmlElement(displayId, &element);
+            CComVariant value;
+            RETURN_IF_FAILED(GetXMLNodeTypedValue(&value, valueElement, CComBSTR(MenuVocabulary::kValue)));
 
-        if (!element || variableId == valueObject) {
-            const ULONG shownId = valueObject + kPageIdOffset;
-            CComVariant cached;
-            ULONG flags = 0;
-            // An edit waiting in the cache wins; it is kept under the id the value is shown under.
-            if (valueObject == 0 ||
-                SUCCEEDED(Control().ChangeCache().GetParamFromCache(dialogType, shownId, &cached, &flags))) {
-                valueElement.Release();
-                continue;
+            if (!element || variableId == valueObject) {
+                const ULONG shownId = valueObject + kPageIdOffset;
+                CComVariant cached;
+                ULONG flags = 0;
+                // An edit waiting in the cache wins; it is kept under the id the value is shown under.
+                if (valueObject == 0 ||
+                    SUCCEEDED(Control().ChangeCache().GetParamFromCache(dialogType, shownId, &cached, &flags))) {
+                    valueElement.Release();
+                    continue;
+                }
+                CComBSTR type;
+                RETURN_IF_FAILED(GetXMLNodeBSTR(&type, variable, CComBSTR(MenuVocabulary::kType)));
+                if (type == L"ENUMERATED") {
+                    CComPtr<IvqFdtParamInfo> info;
+                    RETURN_HR_IF(E_POINTER, FAILED(Control().m_spDataSet->QueryInterface(&info)) || !info);
+                    CComVariant list;
+                    RETURN_IF_FAILED(info->GetInfo(CComVariant(variableId + kPageIdOffset),
+                                                   CComVariant(static_cast<LONG>(VQFDT_INFO_ENUM_LIST)), &list));
+                    CComVariant text;
+                    VariantChangeType(&text, &value, 0, VT_BSTR);
+                    value = CComVariant(EnumeratorOfDocumentText(list, text.vt == VT_BSTR ? text.bstrVal : nullptr));
+                }
+                Control().DisplayParameterByID(shownId, value);
+            } else {
+                CComBSTR xml;
+                RETURN_IF_FAILED(valueElement->get_xml(&xml));
+                ULONG memberObject = 0;
+                RETURN_IF_FAILED(services->GetValueObject(xml, &memberObject));
+                Control().m_spDataSet->SetValue(CComVariant(memberObject + kPageIdOffset), value);
+                Control().WriteValueToHtmlElement(element, value, variableId);
             }
-            CComBSTR type;
-            RETURN_IF_FAILED(GetXMLNodeBSTR(&type, variable, CComBSTR(MenuVocabulary::kType)));
-            if (type == L"ENUMERATED") {
-                CComPtr<IvqFdtParamInfo> info;
-                RETURN_HR_IF(E_POINTER, FAILED(Control().m_spDataSet->QueryInterface(&info)) || !info);
-                CComVariant list;
-                RETURN_IF_FAILED(info->GetInfo(CComVariant(variableId + kPageIdOffset),
-                                               CComVariant(static_cast<LONG>(VQFDT_INFO_ENUM_LIST)), &list));
-                CComVariant text;
-                VariantChangeType(&text, &value, 0, VT_BSTR);
-                value = CComVariant(EnumeratorOfDocumentText(list, text.vt == VT_BSTR ? text.bstrVal : nullptr));
-            }
-            Control().DisplayParameterByID(shownId, value);
-        } else {
-            CComBSTR xml;
-            RETURN_IF_FAILED(valueElement->get_xml(&xml));
-            ULONG memberObject = 0;
-            RETURN_IF_FAILED(services->GetValueObject(xml, &memberObject));
-            Control().m_spDataSet->SetValue(CComVariant(memberObject + kPageIdOffset), value);
-            Control().WriteValueToHtmlElement(element, value, variableId);
+            valueElement.Release();
         }
-        valueElement.Release();
     }
     return S_OK;
 }

@@ -15,6 +15,8 @@ namespace {
 using XmlDocument = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// The menu document numbers a parameter by its id less this.
+constexpr unsigned long kPageIdOffset = 1000;
 
 std::optional<std::wstring> Attribute(xmlNode* node, const char* name)
 {
@@ -49,6 +51,68 @@ void TakeValue(xmlNode* node, const char* name, VARTYPE type, CComVariant* kept)
         *kept = *value;
 }
 
+// The parameter a VALUE of the menu document shows: its value object, else its variable's own ID, each
+// as the page's number of a parameter id.
+SimParameter* ShownParameter(xmlNode* value, DeviceModel* model)
+{
+    std::optional<std::wstring> number = Attribute(value, "value_object");
+    if (!number) {
+        for (xmlNode* child = value->children; child && !number; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST "VARIABLE") == 0)
+                number = Attribute(child, "ID");
+        }
+    }
+    const auto id = number ? dtmsim::ToULong(CComVariant(number->c_str())) : std::nullopt;
+    if (!id || *id > 0xFFFFFFFFul - kPageIdOffset)
+        return nullptr;
+    return model->FindParameter(*id + kPageIdOffset);
+}
+
+void ShowValues(xmlNode* node, DeviceModel* model, bool* changed)
+{
+    for (xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrcmp(child->name, BAD_CAST "VALUE") == 0 && xmlHasProp(child, BAD_CAST "value")) {
+            const SimParameter* parameter = ShownParameter(child, model);
+            if (parameter && parameter->dataSetValue.vt != VT_EMPTY && IsKeepable(parameter->dataSetValue)) {
+                const std::string text = WideToUtf8(dtmsim::ValueText(parameter->dataSetValue));
+                xmlChar* old = xmlGetProp(child, BAD_CAST "value");
+                if (old == nullptr || text != reinterpret_cast<const char*>(old)) {
+                    xmlSetProp(child, BAD_CAST "value", BAD_CAST text.c_str());
+                    *changed = true;
+                }
+                if (old)
+                    xmlFree(old);
+            }
+        }
+        ShowValues(child, model, changed);
+    }
+}
+
+// A DTM makes its menu document from its data set: the values a page starts from are the kept ones.
+void ShowKeptValuesInMenuDocument(DeviceModel* model)
+{
+    if (model->menuDocument.empty())
+        return;
+    const std::string text = WideToUtf8(model->menuDocument);
+    XmlDocument document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions),
+                         &xmlFreeDoc);
+    xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (root == nullptr)
+        return;
+    bool changed = false;
+    ShowValues(root, model, &changed);
+    if (!changed)
+        return;
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (buffer == nullptr)
+        return;
+    if (xmlNodeDump(buffer, document.get(), root, 0, 0) >= 0)
+        model->menuDocument = Utf8ToWide(reinterpret_cast<const char*>(xmlBufferContent(buffer)));
+    xmlBufferFree(buffer);
+}
+
 }  // namespace
 
 HRESULT KeptValuesFile::Read(const std::string& path, DeviceModel* model)
@@ -79,6 +143,7 @@ HRESULT KeptValuesFile::Read(const std::string& path, DeviceModel* model)
         parameter->storedValue = parameter->dataSetValue;
         parameter->onlineValue = parameter->deviceValue;
     }
+    ShowKeptValuesInMenuDocument(model);
     return S_OK;
 }
 

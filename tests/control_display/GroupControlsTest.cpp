@@ -274,3 +274,37 @@ TEST_F(GroupControlsTest, LeavingThePageFindsTheObjectTheWalkFound)
     EXPECT_EQ(control->executedActions, (std::vector<std::pair<ULONG, ULONG>>{{31, LUMIVEX_ACTION_EXIT}}));
     EXPECT_TRUE(graph->Stopped());
 }
+
+TEST_F(GroupControlsTest, AnObjectsIdFindsTheGraphTheQueryFinds)
+{
+    // The walk looks ids up in the page's index: the first graph in document order whose ID reads as the
+    // number, however it is written; an ID only the query can read leaves the answer to the query.
+    CComPtr<IXMLDOMNode> graphs = Node(
+        L"<MENU><ITEM><GRAPH ID=\"13.5\" name=\"fraction\"><MEMBER><WAVEFORM ID=\"1\" name=\"a\" type=\"none\"/>"
+        L"</MEMBER></GRAPH></ITEM><ITEM><GRAPH ID=\" 013 \" name=\"padded\"><MEMBER><WAVEFORM ID=\"2\" name=\"b\""
+        L" type=\"none\"/></MEMBER></GRAPH></ITEM><ITEM><GRAPH ID=\"13\" name=\"later\"><MEMBER><WAVEFORM ID=\"3\""
+        L" name=\"c\" type=\"none\"/></MEMBER></GRAPH></ITEM><ITEM><GRAPH ID=\"x14\" name=\"text\"><MEMBER>"
+        L"<WAVEFORM ID=\"4\" name=\"d\" type=\"none\"/></MEMBER></GRAPH></ITEM><ITEM><GRAPH ID=\"-0\" name=\"zero\">"
+        L"<MEMBER><WAVEFORM ID=\"5\" name=\"e\" type=\"none\"/></MEMBER></GRAPH></ITEM></MENU>",
+        L"MENU");
+    const wchar_t* ids[] = {L"13", L"14", L"0"};
+    std::wstring objects;
+    for (const wchar_t* id : ids)
+        objects += Object(id, CLSID_TEXT_vqGraphControl);
+    ShowPage(objects);
+    ASSERT_EQ(control->InitializeGroupControls(graphs), S_OK);
+    for (const wchar_t* id : ids) {
+        SCOPED_TRACE(Narrow(id));
+        CComPtr<IXMLDOMNode> queried;
+        graphs->selectSingleNode(CComBSTR((std::wstring(L"//GRAPH[@ID=") + id + L"]").c_str()), &queried);
+        CComBSTR name;
+        if (queried)
+            GetXMLNodeBSTR(&name, queried, CComBSTR(L"@name"));
+        CComPtr<DisplayObjectControl> display = DisplayObject(id);
+        ASSERT_TRUE(display);
+        if (queried)
+            EXPECT_EQ(Shown(display->BoundName()), std::wstring(name));
+        else
+            EXPECT_EQ(display->BoundName().vt, VT_EMPTY);
+    }
+}

@@ -290,6 +290,28 @@ TEST_F(ButtonsTest, ButtonsWaitWhileTheDeviceWrites)
     EXPECT_EQ(CloseRequests(), 1u);
 }
 
+TEST_F(ButtonsTest, AnApplysDeviceWriteHoldsTheButtonsNoLongerThanOkWaits)
+{
+    // Apply alone has no wait of its own: when the DTM's end of the write does not come, the busy state
+    // still ends after the time OK would have waited, and OK, Apply and Cancel work again.
+    ShowPage(VQFDT_DLG_ONLINE, kOnlinePage);
+    simulator->SetDeviceDelay(60000);
+    Cache(1028, CComVariant(5.0f), VQFDT_PS_EDITABLE | VQFDT_PS_CHANGED);
+    Click(VQFDT_BUTTON_ID_APPLY);
+    ASSERT_TRUE(control->IsDeviceWritePending());
+    clock->Advance(14000);
+    Pump();
+    EXPECT_TRUE(control->IsDeviceWritePending());
+    clock->Advance(1000);
+    Pump();
+    EXPECT_FALSE(control->IsDeviceWritePending());
+    EXPECT_EQ(control->OperationState(), 0u);
+    EXPECT_TRUE(control->IsApplyRunning());  // the late end still finishes the apply
+    Click(IDCANCEL);
+    Pump();
+    EXPECT_EQ(CloseRequests(), 1u);
+}
+
 TEST_F(ButtonsTest, ThePagesMethodSetWaitsWhileTheDeviceWritesAsTheButtonsDo)
 {
     ShowPage(VQFDT_DLG_ONLINE, kOnlinePage);

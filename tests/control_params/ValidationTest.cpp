@@ -133,28 +133,40 @@ TEST_F(ValidationTest, ValueWithoutDisplayReferenceComesFromTheDataSet)
     EXPECT_NE(0u, Status(kLocal) & VQFDT_PS_CHANGED);
 }
 
-TEST_F(ValidationTest, FailuresLeaveStatusCacheAndPageAlone)
+TEST_F(ValidationTest, AnEditThatCannotBeComparedIsKeptAsChanged)
 {
+    // Without the value the DTM keeps (or its handling of the parameter) the edit is still the user's: it
+    // is cached and marked changed, so Apply writes it, instead of staying on the page unseen by Apply.
     const struct {
         const char* label;
         std::function<void(DtmSimulator*)> arrange;
-        HRESULT result;
     } cases[] = {
-        {"no parameter information", [](DtmSimulator* dtm) { dtm->WithholdInterface(__uuidof(IvqFdtParamInfo)); },
-         E_POINTER},
-        {"information fails", [](DtmSimulator* dtm) { dtm->Fail("IvqFdtParamInfo::GetInfo", E_ACCESSDENIED); },
-         E_ACCESSDENIED},
+        {"no parameter information", [](DtmSimulator* dtm) { dtm->WithholdInterface(__uuidof(IvqFdtParamInfo)); }},
+        {"information fails", [](DtmSimulator* dtm) { dtm->Fail("IvqFdtParamInfo::GetInfo", E_ACCESSDENIED); }},
+        {"the stored value alone fails",
+         [](DtmSimulator* dtm) {
+             InjectedAnswer failure;
+             failure.result = E_FAIL;
+             failure.when = [](const DtmCall& call) { return call.ArgumentText(1) == L"128"; };
+             dtm->Inject("IvqFdtParamInfo::GetInfo", failure);
+         }},
     };
     for (const auto& c : cases) {
         ShowOfflinePage();
-        const ULONG before = Status(kLevel);
         c.arrange(simulator);
         Type(L"level", L"2.5");
-        VARIANT_BOOL valid = VARIANT_TRUE;
-        EXPECT_EQ(c.result, control->ValidateValueByID(kLevel, &valid)) << c.label;
-        EXPECT_EQ(VARIANT_FALSE, valid) << c.label;
-        EXPECT_EQ(before, Status(kLevel)) << c.label;
-        EXPECT_FALSE(Cached(kLevel)) << c.label;
+        VARIANT_BOOL valid = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, control->ValidateValueByID(kLevel, &valid)) << c.label;
+        EXPECT_EQ(VARIANT_TRUE, valid) << c.label;
+        EXPECT_NE(0u, Status(kLevel) & VQFDT_PS_CHANGED) << c.label;
+        ULONG flags = 0;
+        CComVariant kept;
+        ASSERT_TRUE(Cached(kLevel, &flags, &kept)) << c.label;
+        EXPECT_EQ(Status(kLevel), flags) << c.label;
+        CComVariant text;
+        ASSERT_EQ(S_OK, VariantChangeType(&text, &kept, 0, VT_BSTR));
+        EXPECT_STREQ(L"2.5", text.bstrVal) << c.label;
+        simulator->ClearInjections();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "FDT_Toolkit/values/XMLNodeValues.h"
+#include "control/MenuVocabulary.h"
+#include "platform/com/ComCreate.h"
 
 namespace {
 
@@ -304,6 +306,86 @@ TEST_F(NavigationTreeTest, TheGraphAndChartLookupsGiveWhatTheQueryGives)
                 document->selectSingleNode(CComBSTR(query.c_str()), &queried);
                 EXPECT_EQ(indexed.p, queried.p) << NameOrNothing(indexed) << " / " << NameOrNothing(queried);
             }
+        }
+    }
+}
+
+// A second display document replaces the first: a tree root there was is the new document's root menu,
+// never a node of the released one; without a tree there is none until it is built.
+TEST_F(NavigationTreeTest, TheTreeRootBelongsToTheDocumentHeldLast)
+{
+    std::wstring second = kMenuDocument;
+    second.replace(second.find(L"name=\"twin2\""), 12, L"name=\"other\"");
+    // The fresh control first: it has no tree root yet.
+    for (bool built : {false, true}) {
+        SCOPED_TRACE(built);
+        ASSERT_EQ(Hold(kMenuDocument), S_OK);
+        if (built) {
+            ASSERT_EQ(Build(12), S_OK);
+        }
+        ASSERT_EQ(Hold(second), S_OK);
+        EXPECT_EQ(m_control->TreeRootNode() != nullptr, built);
+        if (m_control->TreeRootNode()) {
+            EXPECT_TRUE(CMenuDocumentIndex::IsNodeOf(m_control->TreeRootNode(), m_control->MenuDocument()));
+        }
+    }
+}
+
+// Item by item, the page's variable and value lists hold the nodes the whole path selects, in its order,
+// in either language.
+TEST_F(NavigationTreeTest, ItemByItemSelectionGivesTheWholePathsNodes)
+{
+    const wchar_t page[] =
+        L"<MENU ID=\"1\"><TR><TD>"
+        L"<ITEM><VALUE value_object=\"1\"><VARIABLE ID=\"1\"/></VALUE></ITEM>"
+        L"<ITEM><VARIABLE ID=\"2\"/><BOX><VALUE><VARIABLE ID=\"3\"/></VALUE></BOX></ITEM></TD>"
+        L"<TD><ITEM><MENU ID=\"9\"><VARIABLE ID=\"90\"/></MENU></ITEM>"
+        L"<ITEM><EDIT_DISPLAY ID=\"8\"><VARIABLE ID=\"80\"/><ITEM><VARIABLE ID=\"81\"/></ITEM></EDIT_DISPLAY>"
+        L"<EDIT_DISPLAY ID=\"7\"><VALUE><VARIABLE ID=\"70\"/></VALUE></EDIT_DISPLAY></ITEM>"
+        L"<ITEM><GUI_ELEMENT guitype=\"Group\"><TR><TD>"
+        L"<ITEM><VALUE><VARIABLE ID=\"4\"/></VALUE></ITEM>"
+        L"<ITEM><GUI_ELEMENT guitype=\"Group\"><TR><TD><ITEM><VARIABLE ID=\"5\"/><VARIABLE ID=\"6\"/></ITEM>"
+        L"<ITEM/></TD></TR></GUI_ELEMENT></ITEM></TD></TR></GUI_ELEMENT></ITEM></TD></TR>"
+        L"<TR><TD><ITEM><VALUE><VARIABLE ID=\"10\"/></VALUE></ITEM></TD></TR></MENU>";
+    const struct {
+        const wchar_t* items;
+        const wchar_t* below;
+        const wchar_t* path;
+    } lists[] = {
+        {MenuVocabulary::kPageVariableItems, MenuVocabulary::kVariablesBelow, L"//VARIABLE"},
+        {MenuVocabulary::kGroupVariableItems, MenuVocabulary::kVariablesBelow, L"//VARIABLE"},
+        {MenuVocabulary::kInnerGroupVariableItems, MenuVocabulary::kVariablesBelow, L"//VARIABLE"},
+        {MenuVocabulary::kPageEditDisplays, MenuVocabulary::kVariablesBelow, L"//VARIABLE"},
+        {MenuVocabulary::kPageValueItems, MenuVocabulary::kValuesBelow, L"//VALUE"},
+    };
+    for (bool xpath : {false, true}) {
+        CComPtr<IXMLDOMDocument2> document;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, &document));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ASSERT_EQ(document->loadXML(CComBSTR(page), &loaded), S_OK);
+        if (xpath) {
+            ASSERT_EQ(document->setProperty(CComBSTR(L"SelectionLanguage"), CComVariant(L"XPath")), S_OK);
+        }
+        CComPtr<IXMLDOMNode> root;
+        ASSERT_EQ(document->selectSingleNode(CComBSTR(L"/MENU"), &root), S_OK);
+        for (const auto& list : lists) {
+            SCOPED_TRACE(WideToUtf8(std::wstring(list.items) + list.path) + (xpath ? " (XPath)" : ""));
+            CComPtr<IXMLDOMNodeList> whole;
+            ASSERT_EQ(root->selectNodes(CComBSTR((std::wstring(list.items) + list.path).c_str()), &whole), S_OK);
+            std::vector<CComPtr<IXMLDOMNode>> expected;
+            for (CComPtr<IXMLDOMNode> node; whole->nextNode(&node) == S_OK && node; node.Release())
+                expected.push_back(node);
+            std::vector<CComPtr<IXMLDOMNodeList>> parts;
+            ASSERT_EQ(CMenuDocumentIndex::SelectBelowEach(root, list.items, list.below, &parts), S_OK);
+            std::vector<CComPtr<IXMLDOMNode>> found;
+            for (const CComPtr<IXMLDOMNodeList>& part : parts) {
+                for (CComPtr<IXMLDOMNode> node; part->nextNode(&node) == S_OK && node; node.Release())
+                    found.push_back(node);
+            }
+            ASSERT_EQ(found.size(), expected.size());
+            EXPECT_FALSE(expected.empty());
+            for (size_t i = 0; i < found.size(); ++i)
+                EXPECT_TRUE(found[i].IsEqualObject(expected[i])) << i;
         }
     }
 }

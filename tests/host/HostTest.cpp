@@ -642,27 +642,33 @@ protected:
 TEST_F(HostSetTest, AnAcceptedValueIsKeptAcrossANewStartAndRendered)
 {
     ProgramRun run;
-    Set("damping=2.5", &run);
+    Set("damping=2.5 tag=PT-7", &run);
     ASSERT_EQ(0, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("damping = 2.5: accepted")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("Damping: 0.5 -> 2.5")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Tag: PT-100-01 -> PT-7")) << run.output;
     ASSERT_TRUE(fs::is_regular_file(device / "kept-values.xml"));
 
-    // A new start begins from the kept value: entering it again changes nothing.
-    Set("Damping=2.5", &run);
+    // A new start begins from the kept values: entering them again changes nothing.
+    Set("Damping=2.5 Tag=PT-7", &run);
     ASSERT_EQ(0, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("nothing changed")) << run.output;
 
+    // The damping is one the DTM reports changed, the tag an ordinary one: the page shows both as kept.
     const ProgramRun render =
         Lumivex("render " + Quoted(device.string()) + " --function 2 --out " + Quoted((out / "pages").string()));
     ASSERT_EQ(0, render.exitCode) << render.output;
-    bool shown = false;
-    for (const auto& file : fs::directory_iterator(out / "pages")) {
-        const std::string page = ReadAll(file.path());
-        const size_t field = page.find("name=\"damping\"");
-        shown = shown || (field != std::string::npos && page.find("value=\"2.5\"", field) != std::string::npos);
+    for (const auto& [name, value] : {std::pair{"damping", "2.5"}, std::pair{"tag", "PT-7"}}) {
+        bool shown = false;
+        for (const auto& file : fs::directory_iterator(out / "pages")) {
+            const std::string page = ReadAll(file.path());
+            const size_t field = page.find("name=\"" + std::string(name) + "\"");
+            const size_t end = page.find('>', field);
+            shown = shown || (field != std::string::npos &&
+                              page.substr(field, end - field).find("value=\"" + std::string(value) + "\"") != std::string::npos);
+        }
+        EXPECT_TRUE(shown) << "no rendered page shows the applied " << name;
     }
-    EXPECT_TRUE(shown) << "no rendered page shows the applied damping";
 }
 
 TEST_F(HostSetTest, ARefusedValueChangesNothingAndSaysWhy)
@@ -741,6 +747,7 @@ TEST_F(HostSetTest, BadSetCommandLinesSayWhatIsWrong)
         {"", "set takes NAME=VALUE"},
         {"=5", "set takes NAME=VALUE, not '=5'"},
         {"nosuch=1", "the menu document has no parameter 'nosuch'"},
+        {"damping=3 nosuch=1", "the menu document has no parameter 'nosuch'"},
         {"damping=1 --function 3", "the device has no parameterize function 3"},
     };
     for (const Case& c : cases) {
@@ -749,5 +756,8 @@ TEST_F(HostSetTest, BadSetCommandLinesSayWhatIsWrong)
         Set(c.arguments, &run);
         EXPECT_NE(0, run.exitCode);
         EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+        // Nothing was typed, so nothing is kept.
+        EXPECT_EQ(std::string::npos, run.output.find(": accepted")) << run.output;
+        EXPECT_FALSE(fs::exists(device / "kept-values.xml")) << run.output;
     }
 }

@@ -67,6 +67,24 @@ TEST_F(KeptValues, AValueWrittenIsReadOnTheNextStart)
     EXPECT_EQ(dtmsim::ValueText(tag->onlineValue), L"tank 7");
 }
 
+TEST_F(KeptValues, TheNextStartsMenuDocumentShowsTheKeptDataSetValues)
+{
+    {
+        CComPtr<DtmSimulator> first = Start();
+        first->SetNotifyDataSetChanges(false);
+        ASSERT_EQ(first->SetValue(CComVariant(1031u), CComVariant(L"PT-7 <&>")), S_OK);
+        ASSERT_EQ(first->SetValue(CComVariant(1032u), CComVariant(2.5f)), S_OK);
+    }
+    CComPtr<DtmSimulator> second = Start();
+    const std::wstring& menu = second->Device().menuDocument;
+    // The VALUE of each variable carries the kept text, escaped; a value the device file gave stays.
+    EXPECT_NE(menu.find(L"value_object=\"31\" validity=\"true\" value=\"PT-7 &lt;&amp;&gt;\""), std::wstring::npos);
+    EXPECT_EQ(menu.find(L"PT-100-01"), std::wstring::npos);
+    EXPECT_NE(menu.find(L"value=\"2.5\""), std::wstring::npos);
+    EXPECT_NE(menu.find(L"value=\"1.5\">"), std::wstring::npos);  // the pressure's value, unchanged
+    EXPECT_EQ(menu.find(L"<?xml"), std::wstring::npos);
+}
+
 TEST_F(KeptValues, WithoutKeepingNothingIsWritten)
 {
     CComPtr<DtmSimulator> simulator(new DtmSimulator());

@@ -321,6 +321,19 @@ const SystemQuery kXslPatternQueries[] = {
          L"and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]//VARIABLE",
          1, L"VARIABLE:41"},
         {kPage, L"/MENU", L"./TR/TD/ITEM/EDIT_DISPLAY//VARIABLE", 1, L"VARIABLE:5"},
+        // The same four lists as the items the table runs ".//VARIABLE" from, one item at a time.
+        {kPage, L"/MENU", L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]", 6,
+         L"ITEM:READ_ONLY"},
+        {kPage, L"/MENU",
+         L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY) and "
+         L"not(GUI_ELEMENT[@guitype=\"Group\"])]",
+         1, L"ITEM"},
+        {kPage, L"/MENU",
+         L"./TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM/GUI_ELEMENT[@guitype=\"Group\"]/TR/TD/ITEM[not(MENU) "
+         L"and not(EDIT_DISPLAY) and not(GUI_ELEMENT[@guitype=\"Group\"])]",
+         1, L"ITEM"},
+        {kPage, L"/MENU", L"./TR/TD/ITEM/EDIT_DISPLAY", 1, L"EDIT_DISPLAY:11"},
+        {kPage, L"/MENU/TR/TD/ITEM", L".//VARIABLE", 1, L"VARIABLE:7"},
         {kPage, L"/MENU", L"@parentQualifier", 1, L"TOP"},
         {kPage, L"//VARIABLE[@ID=22]", L"ancestor(GUI_ELEMENT[@guitype!='Val' and@guitype!='Group'])", 1,
          L"GUI_ELEMENT:21"},
@@ -350,8 +363,13 @@ const SystemQuery kXslPatternQueries[] = {
         {kPage, L"/MENU", L"@POST_READ_ACTIONS", 0, L""},
         // Reading values.
         {kPage, L"/MENU", L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]//VALUE", 9, L"VALUE:7"},
+        {kPage, L"/MENU", L"./TR/TD/ITEM[not(MENU) and not(EDIT_DISPLAY)]", 7, L"ITEM:READ_ONLY"},
         // Display-object lists.
         {kPage, L"//GRAPH", L"AXIS/@ID", 1, L"1"},
+        // The page's own graphs, charts and grids, which its OBJECTs' ids are looked up in.
+        {kPage, L"", L"//GRAPH", 1, L"GRAPH:13"},
+        {kPage, L"", L"//CHART", 1, L"CHART:15"},
+        {kPage, L"", L"//GRID", 1, L"GRID:18"},
         {kPage, L"//GRAPH", L"AXIS/@name", 1, L"ax"},
         {kPage, L"//GRAPH", L"AXIS/@min", 1, L"-10.5"},
         {kPage, L"//GRAPH", L"AXIS/@label", 0, L""},
