@@ -97,6 +97,15 @@ CComVariant ReadRangeValue(const VARIANT& text)
     return CComVariant(text);
 }
 
+// The queries of an OBJECT's grid, graph or chart: by id (with the id filled in), all of the kind, and
+// the members; in the order the kinds are tried.
+template <class T>
+const typename CGroupControls<T>::SObjectQueries CGroupControls<T>::kObjectQueries[] = {
+    {MenuVocabulary::kGridById, MenuVocabulary::kAllGrids, MenuVocabulary::kGridMembers, DisplayObjectKind::Grid},
+    {MenuVocabulary::kGraphById, MenuVocabulary::kAllGraphs, MenuVocabulary::kGraphMembers, DisplayObjectKind::Graph},
+    {MenuVocabulary::kChartById, MenuVocabulary::kAllCharts, MenuVocabulary::kChartMembers, DisplayObjectKind::Chart},
+};
+
 template <class T>
 HRESULT CGroupControls<T>::InitializeGroupControls(IXMLDOMNode* page)
 {
@@ -197,7 +206,10 @@ typename CGroupControls<T>::Outcome CGroupControls<T>::InitializeDisplayObject(I
     *result = S_OK;
 
     CComPtr<IXMLDOMNode> object;
-    page->selectSingleNode(objectQuery, &object);
+    for (const SObjectQueries& queries : kObjectQueries) {
+        if (queries.kind == kind)
+            object = FindPageObject(page, queries, itemId, objectQuery);
+    }
     if (!object)
         return Outcome::Close;
     CComBSTR name;
@@ -423,38 +435,12 @@ void CGroupControls<T>::GetDisplayObjectType(IXMLDOMNode* page, ULONG itemId, BS
                                              DisplayObjectKind* kind)
 {
     *kind = DisplayObjectKind::None;
-    const struct {
-        const wchar_t* object;
-        const wchar_t* all;
-        const wchar_t* members;
-        DisplayObjectKind kind;
-    } kinds[] = {
-        {MenuVocabulary::kGridById, MenuVocabulary::kAllGrids, MenuVocabulary::kGridMembers, DisplayObjectKind::Grid},
-        {MenuVocabulary::kGraphById, MenuVocabulary::kAllGraphs, MenuVocabulary::kGraphMembers, DisplayObjectKind::Graph},
-        {MenuVocabulary::kChartById, MenuVocabulary::kAllCharts, MenuVocabulary::kChartMembers, DisplayObjectKind::Chart}};
     if (page == nullptr)
         return;
-    // The queries search the page node's whole document.
-    CComPtr<IXMLDOMDocument2> document;
-    if (m_spIndexedPage) {
-        CComPtr<IXMLDOMDocument> owner;
-        if (SUCCEEDED(page->get_ownerDocument(&owner)) && owner)
-            owner->QueryInterface(&document);
-        if (!m_spIndexedPage.IsEqualObject(document))
-            document.Release();
-    }
-    for (const auto& candidate : kinds) {
+    for (const SObjectQueries& candidate : kObjectQueries) {
         // Ids are unsigned: one above 2^31 must not read as a negative number.
         CComBSTR query;
-        if (FAILED(FormatFdtBSTR(&query, candidate.object, itemId)))
-            continue;
-        CComPtr<IXMLDOMNode> found;
-        const bool exists =
-            document ? SUCCEEDED(m_pageObjects.FindFirstElementById(document, candidate.object, candidate.all, itemId,
-                                                                     &found)) &&
-                           found
-                     : XMLNodeExists(page, query);
-        if (!exists)
+        if (FAILED(FormatFdtBSTR(&query, candidate.object, itemId)) || !FindPageObject(page, candidate, itemId, query))
             continue;
         *kind = candidate.kind;
         if (objectQuery != nullptr)
@@ -463,6 +449,28 @@ void CGroupControls<T>::GetDisplayObjectType(IXMLDOMNode* page, ULONG itemId, BS
             *memberQuery = SysAllocString(candidate.members);
         return;
     }
+}
+
+template <class T>
+CComPtr<IXMLDOMNode> CGroupControls<T>::FindPageObject(IXMLDOMNode* page, const SObjectQueries& queries, ULONG itemId,
+                                                       BSTR query)
+{
+    CComPtr<IXMLDOMNode> found;
+    // The query searches the page node's whole document; the walk's index answers for that document.
+    CComPtr<IXMLDOMDocument2> document;
+    if (m_spIndexedPage) {
+        CComPtr<IXMLDOMDocument> owner;
+        if (SUCCEEDED(page->get_ownerDocument(&owner)) && owner)
+            owner->QueryInterface(&document);
+    }
+    if (document && m_spIndexedPage.IsEqualObject(document)) {
+        if (FAILED(m_pageObjects.FindFirstElementById(document, queries.object, queries.all, itemId, &found)))
+            found.Release();
+        return found;
+    }
+    if (FAILED(page->selectSingleNode(query, &found)))
+        found.Release();
+    return found;
 }
 
 template <class T>

@@ -55,6 +55,16 @@ private:
     HRESULT DisplayObjectValues(IXMLDOMNode* object);
     Outcome InitializeParamGroup(IHTMLElement* element, IXMLDOMNode* page, ULONG itemId, HRESULT* result);
     void CloseObject(IHTMLElement* element, ULONG itemId, VARIANT_BOOL displayFlag);
+    struct SObjectQueries {
+        const wchar_t* object;
+        const wchar_t* all;
+        const wchar_t* members;
+        DisplayObjectKind kind;
+    };
+    static const SObjectQueries kObjectQueries[];
+    // The first element the kind's query (by id, the id filled in) selects in the page node's document:
+    // from the walk's index while it covers that document, else by the query.
+    CComPtr<IXMLDOMNode> FindPageObject(IXMLDOMNode* page, const SObjectQueries& queries, ULONG itemId, BSTR query);
     // The page's VARIABLEs by ID, built once per page for the PARAM children of its controls.
     HRESULT IndexPageVariables(IXMLDOMNode* page);
 
