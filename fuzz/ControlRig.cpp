@@ -1,7 +1,10 @@
 #include "ControlRig.h"
 
+#include <cstdio>
+
 #include "FuzzGlobals.h"
 #include "control/LumivexDialog.h"
+#include "control/module/CLumivexCtrlObject.h"
 #include "peers/controls/PeerControlClasses.h"
 #include "peers/dtm/DeviceFileLoader.h"
 #include "peers/frame/FunctionCallDocument.h"
@@ -56,15 +59,25 @@ void ControlRig::SetUpProcess()
     RegisterBrowserModule(probe->ModuleFilePath(), LumivexResourceModule());
 }
 
-const DeviceModel& ControlRig::SampleDevice()
+const DeviceModel& ControlRig::SampleDevice() { return Sample(0); }
+
+const DeviceModel& ControlRig::Sample(size_t index)
 {
-    static const DeviceModel device = [] {
-        DeviceModel model;
-        DeviceFileLoader loader;
-        loader.LoadFile(LUMIVEX_SOURCE_DIR "/examples/pressure-transmitter/device.xml", &model);
-        return model;
+    static const char* const kFiles[kSampleCount] = {
+        LUMIVEX_SOURCE_DIR "/examples/pressure-transmitter/device.xml",
+        LUMIVEX_SOURCE_DIR "/examples/valve-positioner/device.xml",
+        LUMIVEX_SOURCE_DIR "/examples/flow-meter/device.xml",
+    };
+    static const std::vector<DeviceModel> devices = [] {
+        std::vector<DeviceModel> models(kSampleCount);
+        for (size_t i = 0; i < kSampleCount; ++i) {
+            DeviceFileLoader loader;
+            if (FAILED(loader.LoadFile(kFiles[i], &models[i])))
+                __builtin_trap();  // the samples are part of the tree
+        }
+        return models;
     }();
-    return device;
+    return devices[index % kSampleCount];
 }
 
 ControlRig::ControlRig(FuzzRun& run) : m_run(run), m_dtm(MakeComObject<DtmSimulator>())
@@ -93,15 +106,17 @@ ControlRig::~ControlRig()
     m_run.Drain();
 }
 
-bool ControlRig::Open(DeviceModel device)
+bool ControlRig::Open(DeviceModel device, size_t function)
 {
     const std::wstring menu = device.menuDocument;
     if (FAILED(m_dtm->LoadDevice(std::move(device))) || m_dtm->Device().functions.empty())
         return false;
     const FdtFrame::ControlFactory factory = [this](REFIID riid, void** object) -> HRESULT {
-        CComPtr<CLumivexCtrl> created = CLumivexCtrl::Create();
+        CComPtr<IvqFdtActiveX> created;
+        RETURN_IF_FAILED(CLumivexCtrlObject::CreateInstance(nullptr, __uuidof(IvqFdtActiveX),
+                                                            reinterpret_cast<void**>(&created)));
         RETURN_HR_IF(E_OUTOFMEMORY, !created);
-        m_control = created;
+        m_control = static_cast<CLumivexCtrl*>(created.p);
         return created->QueryInterface(riid, object);
     };
     if (FAILED(m_frame.CreateControl(factory)) || FAILED(m_frame.ActivateControl()) ||
@@ -111,12 +126,19 @@ bool ControlRig::Open(DeviceModel device)
     if (m_dtm->SetDisplay(m_frame.Control(), menu) != S_OK)
         return false;
     VARIANT_BOOL initialised = VARIANT_FALSE;
-    const std::wstring call = WriteFunctionCallDocument(m_dtm->Device().functions.front().functionId, L"");
+    const std::vector<SimFunction>& functions = m_dtm->Device().functions;
+    const std::wstring call = WriteFunctionCallDocument(functions[function % functions.size()].functionId, L"");
     if (FAILED(m_frame.InitControl(static_cast<IDtm*>(m_dtm.p), m_invokeId, call, &initialised)) || !initialised)
         return false;
     m_run.Settle();
     ::EnumChildWindows(m_host, &FindTree, reinterpret_cast<LPARAM>(&m_tree));
     return true;
+}
+
+void ControlRig::BringOnline()
+{
+    m_dtm->BringOnline(m_invokeId);
+    m_run.Settle();
 }
 
 std::vector<HTREEITEM> ControlRig::TreeItems(size_t limit) const
@@ -135,13 +157,56 @@ void ControlRig::Select(HTREEITEM item)
     m_run.Settle(2);
 }
 
-std::wstring ControlRig::PageBody() const
+CComPtr<IHTMLDocument3> ControlRig::PageDocument() const
 {
     if (!m_control || !m_control->WebBrowser())
-        return L"";
+        return nullptr;
     CComPtr<IDispatch> dispatch;
     m_control->WebBrowser()->get_Document(&dispatch);
-    CComQIPtr<IHTMLDocument2> document(dispatch);
+    return CComQIPtr<IHTMLDocument3>(dispatch);
+}
+
+CComPtr<IBrowserStandIn> ControlRig::BrowserStandIn() const
+{
+    if (!m_control || !m_control->WebBrowser())
+        return nullptr;
+    return CComQIPtr<IBrowserStandIn>(m_control->WebBrowser());
+}
+
+std::vector<CComPtr<IHTMLElement>> ControlRig::PageElements(size_t limit, const wchar_t* tagName) const
+{
+    std::vector<CComPtr<IHTMLElement>> elements;
+    const CComPtr<IHTMLDocument3> document = PageDocument();
+    const CComQIPtr<IHTMLDocument2> whole(document);
+    CComPtr<IHTMLElementCollection> found;
+    if (!document || !whole)
+        return elements;
+    const HRESULT listed = tagName ? document->getElementsByTagName(CComBSTR(tagName), &found) : whole->get_all(&found);
+    if (FAILED(listed) || !found)
+        return elements;
+    LONG count = 0;
+    found->get_length(&count);
+    for (LONG i = 0; i < count && elements.size() < limit; ++i) {
+        CComPtr<IDispatch> item;
+        found->item(CComVariant(static_cast<int>(i)), CComVariant(), &item);
+        CComQIPtr<IHTMLElement> element(item);
+        if (element)
+            elements.push_back(element);
+    }
+    return elements;
+}
+
+CComPtr<IDispatch> ControlRig::External() const
+{
+    CComPtr<IDispatch> external;
+    if (m_control)
+        m_control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&external));
+    return external;
+}
+
+std::wstring ControlRig::PageBody() const
+{
+    const CComQIPtr<IHTMLDocument2> document(PageDocument());
     CComPtr<IHTMLElement> body;
     if (document)
         document->get_body(&body);
@@ -149,6 +214,13 @@ std::wstring ControlRig::PageBody() const
     if (body)
         body->get_innerHTML(&html);
     return html.m_str ? std::wstring(html.m_str, html.Length()) : L"";
+}
+
+void ControlRig::TraceDtmCalls(size_t first) const
+{
+    const std::vector<DtmCall>& calls = m_dtm->Calls();
+    for (size_t i = first; i < calls.size(); ++i)
+        std::fprintf(stderr, "  DTM: %s(%s)\n", calls[i].method.c_str(), WideToUtf8(calls[i].ArgumentText(0)).c_str());
 }
 
 void ControlRig::Close()

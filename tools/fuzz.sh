@@ -19,7 +19,7 @@ max_len() {
   case "$1" in
     menu_intake|page_stylesheets|device_file) echo 16384 ;;
     dom_queries|browser_document) echo 8192 ;;
-    dtm_messages) echo 2048 ;;
+    dtm_messages|page_events|display_events) echo 2048 ;;
     *) echo 1024 ;;
   esac
 }

@@ -100,7 +100,7 @@ CComVariant ReadRangeValue(const VARIANT& text)
 // The queries of an OBJECT's grid, graph or chart: by id (with the id filled in), all of the kind, and
 // the members; in the order the kinds are tried.
 template <class T>
-const typename CGroupControls<T>::SObjectQueries CGroupControls<T>::kObjectQueries[] = {
+const typename CGroupControls<T>::SObjectQueries CGroupControls<T>::kObjectQueries[kObjectKinds] = {
     {MenuVocabulary::kGridById, MenuVocabulary::kAllGrids, MenuVocabulary::kGridMembers, DisplayObjectKind::Grid},
     {MenuVocabulary::kGraphById, MenuVocabulary::kAllGraphs, MenuVocabulary::kGraphMembers, DisplayObjectKind::Graph},
     {MenuVocabulary::kChartById, MenuVocabulary::kAllCharts, MenuVocabulary::kChartMembers, DisplayObjectKind::Chart},

@@ -61,7 +61,10 @@ private:
         const wchar_t* members;
         DisplayObjectKind kind;
     };
-    static const SObjectQueries kObjectQueries[];
+    // Grid, graph and chart. The bound is written here: clang does not take it from the definition when
+    // it instantiates a use of the array.
+    static constexpr size_t kObjectKinds = 3;
+    static const SObjectQueries kObjectQueries[kObjectKinds];
     // The first element the kind's query (by id, the id filled in) selects in the page node's document:
     // from the walk's index while it covers that document, else by the query.
     CComPtr<IXMLDOMNode> FindPageObject(IXMLDOMNode* page, const SObjectQueries& queries, ULONG itemId, BSTR query);

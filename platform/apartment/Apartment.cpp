@@ -1,6 +1,7 @@
 #include "Apartment.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ApartmentClock.h"
 #include "ApartmentEvent.h"
@@ -49,13 +50,15 @@ bool Apartment::IsAlive() const
 
 void Apartment::Shutdown()
 {
+    // What the queue and the timers held goes after the lock (see PeekNextMessage).
     std::deque<ApartmentMessage> left;
+    std::vector<Timer> timers;
     {
         ApartmentSignal& signal = ApartmentSignal::Instance();
         std::lock_guard lock(signal.mutex);
         m_alive = false;
         left.swap(m_queue);
-        m_timers.clear();
+        timers.swap(m_timers);
         signal.BumpLocked();
     }
     m_dispatchers.clear();
@@ -126,17 +129,26 @@ bool Apartment::TakeDueTimerLocked(ApartmentMessage* message, bool remove)
 
 bool Apartment::PeekNextMessage(ApartmentMessage* message, bool remove)
 {
-    std::lock_guard lock(ApartmentSignal::Instance().mutex);
-    if (!m_queue.empty()) {
-        if (remove) {
-            *message = std::move(m_queue.front());
-            m_queue.pop_front();
-        } else {
-            *message = m_queue.front();
+    // The message is read into a fresh entry under the lock and swapped into place after it: what the
+    // caller's entry held before (a call that ran, with its captures) is let go outside the lock, since
+    // letting go of it may reach an apartment again (a worker that ends, a proxy that is released), and
+    // the lock is every apartment's.
+    ApartmentMessage next;
+    {
+        std::lock_guard lock(ApartmentSignal::Instance().mutex);
+        if (!m_queue.empty()) {
+            if (remove) {
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+            } else {
+                next = m_queue.front();
+            }
+        } else if (!m_alive || !TakeDueTimerLocked(&next, remove)) {
+            return false;
         }
-        return true;
     }
-    return m_alive && TakeDueTimerLocked(message, remove);
+    std::swap(*message, next);
+    return true;
 }
 
 bool Apartment::GetNextMessage(ApartmentMessage* message)
@@ -218,7 +230,8 @@ UINT_PTR Apartment::SetTimer(void* target, UINT_PTR timerId, DWORD intervalMs, T
     if (existing != m_timers.end()) {
         existing->interval = intervalMs;
         existing->due = due;
-        existing->callback = std::move(callback);
+        // The replaced callback goes with the argument, after the lock (see PeekNextMessage).
+        existing->callback.swap(callback);
     } else {
         m_timers.push_back(Timer{target, timerId, intervalMs, due, std::move(callback)});
     }
@@ -228,10 +241,18 @@ UINT_PTR Apartment::SetTimer(void* target, UINT_PTR timerId, DWORD intervalMs, T
 
 bool Apartment::KillTimer(void* target, UINT_PTR timerId)
 {
+    // The killed timers' callbacks go after the lock (see PeekNextMessage).
+    std::vector<TimerCallback> killed;
     std::lock_guard lock(ApartmentSignal::Instance().mutex);
-    const auto before = m_timers.size();
-    std::erase_if(m_timers, [&](const Timer& t) { return t.target == target && t.id == timerId; });
-    return m_timers.size() != before;
+    for (auto timer = m_timers.begin(); timer != m_timers.end();) {
+        if (timer->target == target && timer->id == timerId) {
+            killed.emplace_back().swap(timer->callback);
+            timer = m_timers.erase(timer);
+        } else {
+            ++timer;
+        }
+    }
+    return !killed.empty();
 }
 
 ULONGLONG Apartment::NextTimerDue() const

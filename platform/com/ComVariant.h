@@ -53,6 +53,9 @@ public:
     // Same type and same value (texts compared exactly; arrays never equal unless both are null).
     bool operator==(const VARIANT& other) const noexcept;
     bool operator!=(const VARIANT& other) const noexcept { return !(*this == other); }
+    // Two CComVariants: without it C++20 finds the comparison above both ways round and clang calls it
+    // ambiguous.
+    bool operator==(const CComVariant& other) const noexcept { return *this == static_cast<const VARIANT&>(other); }
 
     HRESULT Clear() { return VariantClear(this); }
     HRESULT Copy(const VARIANT* source) { return VariantCopy(this, source); }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,34 @@ protected:
 
 int g_windowA = 0;
 int g_windowB = 0;
+
+// Records, as it goes, whether another thread could take the apartments' lock then: a thread of its own
+// asks the apartment something that takes the lock, and is given a second to answer.
+class LockProbe {
+public:
+    LockProbe(std::shared_ptr<Apartment> apartment, std::vector<bool>* lockFree)
+        : m_apartment(std::move(apartment)), m_lockFree(lockFree)
+    {
+    }
+    ~LockProbe()
+    {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        std::thread([apartment = m_apartment, answered] {
+            apartment->IsAlive();
+            *answered = true;
+        }).detach();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!*answered && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        m_lockFree->push_back(answered->load());
+    }
+    LockProbe(const LockProbe&) = delete;
+    LockProbe& operator=(const LockProbe&) = delete;
+
+private:
+    std::shared_ptr<Apartment> m_apartment;
+    std::vector<bool>* m_lockFree;
+};
 
 TEST_F(ApartmentTest, MessagesReachTheirTargetsDispatcherInPostingOrder)
 {
@@ -292,6 +322,60 @@ TEST_F(ApartmentTest, ADeadApartmentTakesNothingAndAbandonsWhatWasQueued)
     EXPECT_FALSE(apartment->PostTargetMessage(nullptr, 0x401, 0, 0));
     EXPECT_EQ(apartment->SetTimer(nullptr, 1, 10), 0u);
     EXPECT_NE(Apartment::Current(), apartment);
+}
+
+// Letting go of a queued call or a timer's callback may reach an apartment again (a worker that ends tells
+// its owner, a released proxy posts its release), so it never happens under the apartments' lock.
+TEST_F(ApartmentTest, CallsAndTimerCallbacksAreLetGoOutsideTheLock)
+{
+    const auto noTick = [](void*, UINT_PTR, DWORD) {};
+    const struct {
+        const char* what;
+        std::function<void(std::shared_ptr<LockProbe>)> run;
+    } cases[] = {
+        {"a call that ran, with another message behind it",
+         [&](std::shared_ptr<LockProbe> probe) {
+             apartment->PostCall([probe = std::move(probe)] {});
+             apartment->PostTargetMessage(nullptr, 0x401, 0, 0);
+             apartment->PumpPending();
+         }},
+        {"a call that ran, with a timer tick behind it",
+         [&](std::shared_ptr<LockProbe> probe) {
+             apartment->PostCall([probe = std::move(probe)] {});
+             apartment->SetTimer(nullptr, 7, 10, noTick);
+             clock->Advance(10);
+             apartment->PumpPending();
+             apartment->KillTimer(nullptr, 7);
+         }},
+        {"a killed timer's callback",
+         [&](std::shared_ptr<LockProbe> probe) {
+             apartment->SetTimer(nullptr, 7, 10, [probe = std::move(probe)](void*, UINT_PTR, DWORD) {});
+             apartment->KillTimer(nullptr, 7);
+         }},
+        {"a timer's callback replaced by setting the timer again",
+         [&](std::shared_ptr<LockProbe> probe) {
+             apartment->SetTimer(nullptr, 7, 10, [probe = std::move(probe)](void*, UINT_PTR, DWORD) {});
+             apartment->SetTimer(nullptr, 7, 20, noTick);
+             apartment->KillTimer(nullptr, 7);
+         }},
+        {"a timer's callback at the apartment's end",
+         [&](std::shared_ptr<LockProbe> probe) {
+             apartment->SetTimer(nullptr, 7, 10, [probe = std::move(probe)](void*, UINT_PTR, DWORD) {});
+             Apartment::EndCurrent();
+             apartment = Apartment::Current();
+         }},
+        {"a call abandoned at the apartment's end",
+         [&](std::shared_ptr<LockProbe> probe) {
+             apartment->PostCall([probe = std::move(probe)] {});
+             Apartment::EndCurrent();
+             apartment = Apartment::Current();
+         }},
+    };
+    for (const auto& c : cases) {
+        std::vector<bool> lockFree;
+        c.run(std::make_shared<LockProbe>(apartment, &lockFree));
+        EXPECT_EQ(lockFree, std::vector<bool>{true}) << c.what;
+    }
 }
 
 TEST(ApartmentClockSwap, AClockReplacedWhileAnotherThreadReadsItStaysUsable)
