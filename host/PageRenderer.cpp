@@ -1,6 +1,7 @@
 #include "PageRenderer.h"
 #include "DialogDump.h"
 #include "DisplayPlots.h"
+#include "HostWindows.h"
 
 #include <charconv>
 #include <chrono>
@@ -42,6 +43,11 @@
 #include "platform/win/WindowStyles.h"
 
 namespace fs = std::filesystem;
+using host_windows::FindDescendant;
+using host_windows::Hex;
+using host_windows::Narrow;
+using host_windows::PumpUntilIdle;
+using host_windows::TreeEntry;
 
 namespace {
 
@@ -53,21 +59,11 @@ constexpr int kStatusBarId = 3015;
 constexpr int kHelpButtonId = 9;
 constexpr int kHostWidth = 1024;
 constexpr int kHostHeight = 768;
-constexpr DWORD kQuietMs = 40;
-constexpr int kTreeTextRoom = 1024;
 constexpr std::wstring_view kBasePageEnd = L"/209";
 // Marks an output folder as written by lumivex; lists the files it wrote there, one a line.
 constexpr const char* kMarkerName = ".lumivex-render";
 constexpr const char* kMarkerHeader = "# lumivex render: the files below were written by it and go with the next run";
 
-std::string Hex(HRESULT hr)
-{
-    std::ostringstream text;
-    text << "0x" << std::hex << static_cast<unsigned long>(static_cast<ULONG>(hr));
-    return text.str();
-}
-
-std::string Narrow(std::wstring_view text) { return WideToUtf8(text); }
 
 std::string JsonText(std::wstring_view text)
 {
@@ -133,56 +129,6 @@ std::string DisplayListsJson(const DtmSimulator& dtm, const std::vector<std::wst
         json += "]}";
     }
     return json + "\n  ]\n}\n";
-}
-
-struct WindowSearch {
-    const wchar_t* className = nullptr;
-    int id = -1;
-    HWND found = nullptr;
-};
-
-BOOL FindWindowOfClass(HWND hwnd, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(lParam);
-    wchar_t name[64] = {};
-    ::GetClassName(hwnd, name, 64);
-    if (std::wstring_view(name) == search->className && (search->id < 0 || ::GetDlgCtrlID(hwnd) == search->id)) {
-        search->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindDescendant(HWND root, const wchar_t* className, int id = -1)
-{
-    WindowSearch search{className, id, nullptr};
-    ::EnumChildWindows(root, &FindWindowOfClass, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-struct TreeEntry {
-    HTREEITEM item = nullptr;
-    std::wstring text;
-    int depth = 0;
-    LPARAM id = -1;  // the menu's id the control keeps on the item; negative for none
-};
-
-void CollectTree(HWND tree, HTREEITEM item, int depth, std::vector<TreeEntry>* entries)
-{
-    for (; item; item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT,
-                                                                   reinterpret_cast<LPARAM>(item)))) {
-        wchar_t text[kTreeTextRoom] = {};
-        TVITEM described{};
-        described.mask = TVIF_TEXT | TVIF_PARAM;
-        described.hItem = item;
-        described.pszText = text;
-        described.cchTextMax = kTreeTextRoom;
-        ::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described));
-        entries->push_back(TreeEntry{item, text, depth, described.lParam});
-        HTREEITEM child = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD,
-                                                                    reinterpret_cast<LPARAM>(item)));
-        CollectTree(tree, child, depth + 1, entries);
-    }
 }
 
 std::string HtmlEscaped(const std::string& text)
@@ -389,14 +335,6 @@ private:
     Warning m_warn;
     std::map<std::string, std::string> m_written;
 };
-
-// Runs the queue until nothing has come for a while: the page and what it started are done.
-bool PumpUntilIdle(FdtFrame&, DWORD timeoutMs)
-{
-    // The control is at rest when its apartment has nothing queued, no worker polling and no timer due
-    // within the quiet time; a timer due later (a cyclic read) is not waited for.
-    return Apartment::Current()->WaitIdle(kQuietMs, timeoutMs) == WAIT_OBJECT_0;
-}
 
 // The parser names its limits by the option that lifts them; say which limit it is instead.
 std::string ParserLimitInOurWords(const std::string& reason)
@@ -790,14 +728,13 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     };
     if (frame.PumpUntil(basePageLoaded, m_options.pageTimeoutMs) != WAIT_OBJECT_0)
         return Fail("the base page never loaded");
-    if (!PumpUntilIdle(frame, m_options.pageTimeoutMs))
+    if (!PumpUntilIdle(m_options.pageTimeoutMs))
         return Fail("the control did not come to rest after start-up");
 
     HWND tree = FindDescendant(host, WC_TREEVIEW);
     if (!tree)
         return Fail("the control shows no navigation tree");
-    std::vector<TreeEntry> entries;
-    CollectTree(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, &entries);
+    const std::vector<host_windows::TreeEntry> entries = host_windows::TreeEntries(tree);
     if (entries.empty())
         return Fail("the navigation tree is empty: the menu document names no menu");
     for (const TreeEntry& entry : entries)
@@ -827,7 +764,7 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
         dtm.ClearCalls();
         const size_t callsBefore = dtm.Calls().size();
         ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
-        if (!PumpUntilIdle(frame, m_options.pageTimeoutMs))
+        if (!PumpUntilIdle(m_options.pageTimeoutMs))
             return Fail("the page of '" + Narrow(entry.text) + "' did not finish within " +
                         std::to_string(m_options.pageTimeoutMs) + " ms");
         CComPtr<IDispatch> dispatch;
@@ -895,7 +832,7 @@ bool PageRenderer::RenderPages(FdtFrame& frame, HWND host, const std::wstring& m
     if (HWND help = dialog ? ::GetDlgItem(dialog, kHelpButtonId) : nullptr; help && ::IsWindowVisible(help) &&
                                                                              ::IsWindowEnabled(help)) {
         ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kHelpButtonId, BN_CLICKED), reinterpret_cast<LPARAM>(help));
-        PumpUntilIdle(frame, m_options.pageTimeoutMs);
+        PumpUntilIdle(m_options.pageTimeoutMs);
     }
     if (!WriteFile(out / "dialog.txt", DumpDialog(dialog)))
         return Fail("'" + (out / "dialog.txt").string() + "' cannot be written");

@@ -1,5 +1,7 @@
 #include "ParameterSetter.h"
 
+#include "HostWindows.h"
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,11 @@
 #include "platform/win/WindowStyles.h"
 
 namespace fs = std::filesystem;
+using host_windows::FindDescendant;
+using host_windows::Hex;
+using host_windows::Narrow;
+using host_windows::PumpUntilIdle;
+using host_windows::TreeEntry;
 
 namespace {
 
@@ -39,78 +46,13 @@ constexpr int kBrowserHostId = 3002;
 constexpr int kStatusBarId = 3015;
 constexpr int kHostWidth = 1024;
 constexpr int kHostHeight = 768;
-constexpr DWORD kQuietMs = 40;
-constexpr int kTreeTextRoom = 1024;
 constexpr LONG kAnswerNo = 7;
-
-std::string Narrow(std::wstring_view text) { return WideToUtf8(text); }
-
-std::string Hex(HRESULT hr)
-{
-    std::ostringstream text;
-    text << "0x" << std::hex << static_cast<unsigned long>(static_cast<ULONG>(hr));
-    return text.str();
-}
 
 std::string Lower(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-bool PumpUntilIdle(DWORD timeoutMs)
-{
-    // At rest: nothing queued, no worker polling (the deferred validation among them), no timer due soon.
-    return Apartment::Current()->WaitIdle(kQuietMs, timeoutMs) == WAIT_OBJECT_0;
-}
-
-struct WindowSearch {
-    const wchar_t* className = nullptr;
-    int id = -1;
-    HWND found = nullptr;
-};
-
-BOOL FindWindowOfClass(HWND hwnd, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(lParam);
-    wchar_t name[64] = {};
-    ::GetClassName(hwnd, name, 64);
-    if (std::wstring_view(name) == search->className && (search->id < 0 || ::GetDlgCtrlID(hwnd) == search->id)) {
-        search->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindDescendant(HWND root, const wchar_t* className, int id = -1)
-{
-    WindowSearch search{className, id, nullptr};
-    ::EnumChildWindows(root, &FindWindowOfClass, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-struct TreeEntry {
-    HTREEITEM item = nullptr;
-    std::wstring text;
-};
-
-void CollectTree(HWND tree, HTREEITEM item, std::vector<TreeEntry>* entries)
-{
-    for (; item; item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT,
-                                                                   reinterpret_cast<LPARAM>(item)))) {
-        wchar_t text[kTreeTextRoom] = {};
-        TVITEM described{};
-        described.mask = TVIF_TEXT;
-        described.hItem = item;
-        described.pszText = text;
-        described.cchTextMax = kTreeTextRoom;
-        ::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described));
-        entries->push_back(TreeEntry{item, text});
-        CollectTree(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD,
-                                                                     reinterpret_cast<LPARAM>(item))),
-                    entries);
-    }
 }
 
 std::string Attribute(xmlNodePtr node, const char* name)
@@ -258,26 +200,40 @@ std::wstring TagName(IHTMLElement* element)
 }
 
 // The field of the shown page that edits the parameter with this key: its text box or its list.
-CComPtr<IHTMLElement> FindField(IWebBrowser2* browser, const std::wstring& key)
+// The shown page's elements that carry the parameter's key, in the page's order.
+std::vector<CComPtr<IHTMLElement>> ElementsOfKey(IWebBrowser2* browser, const std::wstring& key)
 {
+    std::vector<CComPtr<IHTMLElement>> found;
     CComPtr<IDispatch> dispatch;
     browser->get_Document(&dispatch);
     CComQIPtr<IHTMLDocument2> document(dispatch);
     CComPtr<IHTMLElementCollection> all;
     if (!document || FAILED(document->get_all(&all)) || !all)
-        return nullptr;
+        return found;
     LONG length = 0;
     all->get_length(&length);
     for (LONG i = 0; i < length; ++i) {
         CComPtr<IDispatch> item;
         all->item(CComVariant(static_cast<int>(i)), CComVariant(), &item);
         CComQIPtr<IHTMLElement> element(item);
-        if (!element || ElementAttribute(element, L"ParId") != key)
-            continue;
+        if (element && ElementAttribute(element, L"ParId") == key)
+            found.push_back(CComPtr<IHTMLElement>(element));
+    }
+    return found;
+}
+
+bool IsCheckBox(IHTMLElement* element)
+{
+    return TagName(element) == L"INPUT" && ElementAttribute(element, L"type") == L"checkbox";
+}
+
+// The field a value is typed or picked into: a list, a text area or an input other than a check box.
+CComPtr<IHTMLElement> FindField(IWebBrowser2* browser, const std::wstring& key)
+{
+    for (const CComPtr<IHTMLElement>& element : ElementsOfKey(browser, key)) {
         const std::wstring tag = TagName(element);
-        if (tag == L"SELECT" || tag == L"TEXTAREA" ||
-            (tag == L"INPUT" && ElementAttribute(element, L"type") != L"checkbox"))
-            return CComPtr<IHTMLElement>(element);
+        if (tag == L"SELECT" || tag == L"TEXTAREA" || (tag == L"INPUT" && !IsCheckBox(element)))
+            return element;
     }
     return nullptr;
 }
@@ -286,23 +242,10 @@ CComPtr<IHTMLElement> FindField(IWebBrowser2* browser, const std::wstring& key)
 std::vector<CComPtr<IHTMLElement>> FindBitBoxes(IWebBrowser2* browser, const std::wstring& key)
 {
     std::vector<CComPtr<IHTMLElement>> boxes;
-    CComPtr<IDispatch> dispatch;
-    browser->get_Document(&dispatch);
-    CComQIPtr<IHTMLDocument2> document(dispatch);
-    CComPtr<IHTMLElementCollection> all;
-    if (!document || FAILED(document->get_all(&all)) || !all)
-        return boxes;
-    LONG length = 0;
-    all->get_length(&length);
-    for (LONG i = 0; i < length; ++i) {
-        CComPtr<IDispatch> item;
-        all->item(CComVariant(static_cast<int>(i)), CComVariant(), &item);
-        CComQIPtr<IHTMLElement> element(item);
+    for (const CComPtr<IHTMLElement>& element : ElementsOfKey(browser, key)) {
         ULONG bit = 0;
-        if (element && ElementAttribute(element, L"ParId") == key && TagName(element) == L"INPUT" &&
-            ElementAttribute(element, L"type") == L"checkbox" &&
-            ParseNumber(Narrow(ElementAttribute(element, L"bitid")), &bit))
-            boxes.push_back(CComPtr<IHTMLElement>(element));
+        if (IsCheckBox(element) && ParseNumber(Narrow(ElementAttribute(element, L"bitid")), &bit))
+            boxes.push_back(element);
     }
     return boxes;
 }
@@ -508,8 +451,7 @@ bool ParameterSetter::SetValues(FdtFrame& frame, HWND host, DtmSimulator& dtm)
     HWND tree = FindDescendant(host, WC_TREEVIEW);
     if (!tree)
         return Fail("the control shows no navigation tree");
-    std::vector<TreeEntry> entries;
-    CollectTree(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), &entries);
+    const std::vector<host_windows::TreeEntry> entries = host_windows::TreeEntries(tree);
 
     const auto before = ValuesOf(dtm);
     size_t refused = 0;
