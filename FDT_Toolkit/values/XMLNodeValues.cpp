@@ -249,3 +249,14 @@ HRESULT GetXMLNodeXPath(IXMLDOMNode* node, BSTR* path)
     *path = result.Detach();
     return S_OK;
 }
+
+CComPtr<IXMLDOMNode> ParentElement(IXMLDOMNode* node)
+{
+    CComPtr<IXMLDOMNode> parent;
+    if (node == nullptr || FAILED(node->get_parentNode(&parent)) || !parent)
+        return nullptr;
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(parent->get_nodeType(&type)) || type != NODE_ELEMENT)
+        return nullptr;
+    return parent;
+}

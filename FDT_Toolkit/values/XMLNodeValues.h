@@ -32,3 +32,5 @@ HRESULT AddXMLAttribute(IXMLDOMNode* element, IXMLDOMDocument* document, BSTR na
 // plain number is written as a quoted string literal (concat() when it holds both quote characters), so
 // no document text can change what the path selects.
 HRESULT GetXMLNodeXPath(IXMLDOMNode* node, BSTR* path);
+// The element a node hangs below, or null for a node at the top of its document.
+CComPtr<IXMLDOMNode> ParentElement(IXMLDOMNode* node);

@@ -97,17 +97,6 @@ void CDisplayObjectListEntries::Shrink()
         SafeArrayRedim(m_values.parray, &bound);
 }
 
-CComPtr<IXMLDOMNode> ParentElement(IXMLDOMNode* node)
-{
-    CComPtr<IXMLDOMNode> parent;
-    if (node == nullptr || FAILED(node->get_parentNode(&parent)) || !parent)
-        return nullptr;
-    DOMNodeType type = NODE_INVALID;
-    if (FAILED(parent->get_nodeType(&type)) || type != NODE_ELEMENT)
-        return nullptr;
-    return parent;
-}
-
 CComPtr<IXMLDOMNodeList> SelectedNodes(IXMLDOMNode* node, const OLECHAR* query)
 {
     CComPtr<IXMLDOMNodeList> nodes;

@@ -2,6 +2,7 @@
 // The key and value arrays of one display-object list while it is built: made for the builder's
 // capacity, filled from index 0 with one entry per key, shrunk to what was written before the list goes
 // to the store. The arrays stay owned here; the store gets them by value and keeps its own copies.
+#include "FDT_Toolkit/values/XMLNodeValues.h"
 #include "platform/com/ComVariant.h"
 #include "platform/msxml/MsXml.h"
 
@@ -39,8 +40,6 @@ private:
     ULONG m_count = 0;
 };
 
-// The element a node hangs below, or null for a node at the top of its document.
-CComPtr<IXMLDOMNode> ParentElement(IXMLDOMNode* node);
 // The nodes a query selects below a node (an empty list when it selects none); null when there is no
 // selection at all, which some lists tell apart from an empty one.
 CComPtr<IXMLDOMNodeList> SelectedNodes(IXMLDOMNode* node, const OLECHAR* query);

@@ -8,6 +8,7 @@
 // the full search would; where it could not (a label path with empty components, an id on several items),
 // the full search runs.
 #include "control/LumivexCtrl.h"
+#include "control/document/TreeItems.h"
 #include "control/MenuVocabulary.h"
 
 #include <algorithm>
@@ -140,22 +141,6 @@ bool ToolkitTreeSelection(CLumivexCtrl& control, int controlId, LPNMHDR header, 
     shown = FALSE;
     control.CLumivexCtrl::Tree::OnTreeTab(controlId, header, shown);
     return control.IsViewReady();
-}
-
-HTREEITEM NextItem(HWND tree, HTREEITEM item, WPARAM relation)
-{
-    return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
-}
-
-bool ReadItemData(HWND tree, HTREEITEM item, LPARAM* data)
-{
-    TVITEM described{};
-    described.mask = TVIF_HANDLE | TVIF_PARAM;
-    described.hItem = item;
-    if (!::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described)))
-        return false;
-    *data = described.lParam;
-    return true;
 }
 
 }  // namespace

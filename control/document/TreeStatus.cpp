@@ -1,5 +1,6 @@
 // The tree's marks and the search for invalid values.
 #include "control/LumivexCtrl.h"
+#include "control/document/TreeItems.h"
 
 #include <algorithm>
 #include <string>
@@ -20,33 +21,6 @@ constexpr unsigned kInvalid = 2;
 constexpr LONG kEnumeration = 1;
 constexpr const wchar_t* kInvalidValueKey = L"InvalidValueForVariable";
 constexpr const wchar_t* kInvalidValueText = L"Variable: %s(%s) has an invalid value! No Apply possible!";
-
-HTREEITEM Next(HWND tree, HTREEITEM item, WPARAM relation)
-{
-    return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
-}
-
-bool ItemData(HWND tree, HTREEITEM item, LPARAM* data)
-{
-    TVITEM described{};
-    described.mask = TVIF_HANDLE | TVIF_PARAM;
-    described.hItem = item;
-    if (!::SendMessage(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&described)))
-        return false;
-    *data = described.lParam;
-    return true;
-}
-
-CComPtr<IXMLDOMNode> ParentOf(IXMLDOMNode* node)
-{
-    CComPtr<IXMLDOMNode> parent;
-    if (node == nullptr || FAILED(node->get_parentNode(&parent)) || !parent)
-        return nullptr;
-    DOMNodeType type = NODE_INVALID;
-    if (FAILED(parent->get_nodeType(&type)) || type != NODE_ELEMENT)
-        return nullptr;
-    return parent;
-}
 
 std::vector<CComPtr<IXMLDOMNode>> Select(IXMLDOMNode* node, const wchar_t* query)
 {
@@ -134,7 +108,7 @@ HRESULT CTreeStatus<T>::ResolveVariable(IXMLDOMNode* variable, SStatusVariable* 
     if (FAILED(GetXMLNodeULong(&id, variable, CComBSTR(MenuVocabulary::kId))))
         id = 0;
     const ULONG ownId = id;
-    CComPtr<IXMLDOMNode> parent = ParentOf(variable);
+    CComPtr<IXMLDOMNode> parent = ParentElement(variable);
     if (parent) {
         ULONG valueObject = 0;
         if (SUCCEEDED(GetXMLNodeULong(&valueObject, parent, CComBSTR(MenuVocabulary::kValueObject))) &&
@@ -165,7 +139,7 @@ HRESULT CTreeStatus<T>::ResolveVariable(IXMLDOMNode* variable, SStatusVariable* 
         if (SUCCEEDED(GetOptionalXMLNodeBool(&validity, &found, parent, CComBSTR(MenuVocabulary::kValidity))) &&
             found && !validity)
             resolved->validityFalse = true;
-        if (CComPtr<IXMLDOMNode> item = ParentOf(parent)) {
+        if (CComPtr<IXMLDOMNode> item = ParentElement(parent)) {
             CComBSTR qualifier;
             bool hasQualifier = false;
             GetOptionalXMLNodeBSTR(&qualifier, &hasQualifier, item, CComBSTR(MenuVocabulary::kQualifier));
@@ -186,7 +160,7 @@ typename CTreeStatus<T>::SStatusMenu* CTreeStatus<T>::MenuOfItem(HWND tree, HTRE
 {
     *failed = false;
     LPARAM data = 0;
-    if (!ItemData(tree, item, &data))
+    if (!ReadItemData(tree, item, &data))
         return nullptr;
     const ULONG groupId = static_cast<ULONG>(data);
     if (auto known = m_menus.find(groupId); known != m_menus.end())
@@ -269,9 +243,9 @@ unsigned CTreeStatus<T>::UpdateSubTreeStatus(HWND tree, HTREEITEM first)
 {
     IndexDocument();
     unsigned highest = kClean;
-    for (HTREEITEM item = first; item != nullptr; item = Next(tree, item, TVGN_NEXT)) {
+    for (HTREEITEM item = first; item != nullptr; item = NextItem(tree, item, TVGN_NEXT)) {
         unsigned state = kClean;
-        if (HTREEITEM child = Next(tree, item, TVGN_CHILD))
+        if (HTREEITEM child = NextItem(tree, item, TVGN_CHILD))
             state = UpdateSubTreeStatus(tree, child);
         unsigned own = kClean;
         bool failed = false;
@@ -284,7 +258,7 @@ unsigned CTreeStatus<T>::UpdateSubTreeStatus(HWND tree, HTREEITEM first)
         if (menu != nullptr) {
             own = OwnState(*menu);
             LPARAM data = 0;
-            if (ItemData(tree, item, &data)) {
+            if (ReadItemData(tree, item, &data)) {
                 std::vector<HTREEITEM>& items = m_itemsOfMenu[static_cast<ULONG>(data)];
                 if (std::find(items.begin(), items.end(), item) == items.end())
                     items.push_back(item);
@@ -292,8 +266,8 @@ unsigned CTreeStatus<T>::UpdateSubTreeStatus(HWND tree, HTREEITEM first)
         }
         state = std::max(state, own);
         SItemState& kept = m_itemStates[item];
-        ItemData(tree, item, &kept.data);
-        kept.parent = Next(tree, item, TVGN_PARENT);
+        ReadItemData(tree, item, &kept.data);
+        kept.parent = NextItem(tree, item, TVGN_PARENT);
         kept.own = own;
         kept.state = state;
         SetItemPicture(tree, item, state);
@@ -312,7 +286,7 @@ unsigned CTreeStatus<T>::UpdateTreeStatus(HWND tree)
     m_itemsOfMenu.clear();
     m_hStatesTree = tree;
     m_bStatesComplete = true;
-    return UpdateSubTreeStatus(tree, Next(tree, nullptr, TVGN_ROOT));
+    return UpdateSubTreeStatus(tree, NextItem(tree, nullptr, TVGN_ROOT));
 }
 
 template <class T>
@@ -337,7 +311,7 @@ unsigned CTreeStatus<T>::UpdateTreeStatusForParameter(HWND tree, ULONG id)
         LPARAM data = 0;
         bool failed = false;
         // An item that is gone or now shows another menu: the tree changed since, all is computed.
-        if (kept == m_itemStates.end() || !ItemData(tree, item, &data) || data != kept->second.data)
+        if (kept == m_itemStates.end() || !ReadItemData(tree, item, &data) || data != kept->second.data)
             return UpdateTreeStatus(tree);
         SStatusMenu* menu = MenuOfItem(tree, item, &failed);
         if (menu == nullptr)
@@ -351,8 +325,8 @@ unsigned CTreeStatus<T>::UpdateTreeStatusForParameter(HWND tree, ULONG id)
             if (kept == m_itemStates.end())
                 return UpdateTreeStatus(tree);
             unsigned state = kept->second.own;
-            for (HTREEITEM child = Next(tree, current, TVGN_CHILD); child != nullptr && state < kInvalid;
-                 child = Next(tree, child, TVGN_NEXT)) {
+            for (HTREEITEM child = NextItem(tree, current, TVGN_CHILD); child != nullptr && state < kInvalid;
+                 child = NextItem(tree, child, TVGN_NEXT)) {
                 auto childState = m_itemStates.find(child);
                 if (childState == m_itemStates.end())
                     return UpdateTreeStatus(tree);
@@ -366,7 +340,7 @@ unsigned CTreeStatus<T>::UpdateTreeStatusForParameter(HWND tree, ULONG id)
         }
     }
     unsigned highest = kClean;
-    for (HTREEITEM root = Next(tree, nullptr, TVGN_ROOT); root != nullptr; root = Next(tree, root, TVGN_NEXT)) {
+    for (HTREEITEM root = NextItem(tree, nullptr, TVGN_ROOT); root != nullptr; root = NextItem(tree, root, TVGN_NEXT)) {
         auto kept = m_itemStates.find(root);
         highest = std::max(highest, kept != m_itemStates.end() ? kept->second.state : kClean);
     }
@@ -377,8 +351,8 @@ template <class T>
 void CTreeStatus<T>::InitializeStatusForSubTree(HWND tree, HTREEITEM first)
 {
     IndexDocument();
-    for (HTREEITEM item = first; item != nullptr; item = Next(tree, item, TVGN_NEXT)) {
-        if (HTREEITEM child = Next(tree, item, TVGN_CHILD))
+    for (HTREEITEM item = first; item != nullptr; item = NextItem(tree, item, TVGN_NEXT)) {
+        if (HTREEITEM child = NextItem(tree, item, TVGN_CHILD))
             InitializeStatusForSubTree(tree, child);
         bool failed = false;
         SStatusMenu* menu = MenuOfItem(tree, item, &failed);
@@ -405,7 +379,7 @@ HRESULT CTreeStatus<T>::InitializeStatus()
     HWND tree = Control().TreeWindow();
     if (tree == nullptr)
         return S_OK;
-    InitializeStatusForSubTree(tree, Next(tree, nullptr, TVGN_ROOT));
+    InitializeStatusForSubTree(tree, NextItem(tree, nullptr, TVGN_ROOT));
     UpdateTreeStatus(tree);
     return S_OK;
 }
@@ -421,8 +395,8 @@ template <class T>
 bool CTreeStatus<T>::SelectInvalidGroup(HWND tree, HTREEITEM first)
 {
     IndexDocument();
-    for (HTREEITEM item = first; item != nullptr; item = Next(tree, item, TVGN_NEXT)) {
-        if (HTREEITEM child = Next(tree, item, TVGN_CHILD); child != nullptr && SelectInvalidGroup(tree, child))
+    for (HTREEITEM item = first; item != nullptr; item = NextItem(tree, item, TVGN_NEXT)) {
+        if (HTREEITEM child = NextItem(tree, item, TVGN_CHILD); child != nullptr && SelectInvalidGroup(tree, child))
             return true;
         bool failed = false;
         SStatusMenu* menu = MenuOfItem(tree, item, &failed);
@@ -514,7 +488,7 @@ HRESULT CTreeStatus<T>::SelectInvalidPageParam()
                 continue;
         }
         HWND tree = Control().TreeWindow();
-        HTREEITEM root = tree != nullptr ? Next(tree, nullptr, TVGN_ROOT) : nullptr;
+        HTREEITEM root = tree != nullptr ? NextItem(tree, nullptr, TVGN_ROOT) : nullptr;
         if (root == nullptr || !SelectInvalidGroup(tree, root)) {
             CComBSTR text;
             Control().GetTranslatedString(kInvalidValueKey, kInvalidValueText, &text);
